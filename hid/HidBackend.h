@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hid/DeviceHandle.h"
+
+// One HID interface as the platform lists it.
+struct HidInterfaceInfo {
+    std::string path;          // platform path (hidraw node, or an emulator path)
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    int interfaceNumber = -1;  // USB interface number, -1 when unknown
+};
+
+// Device-change notice codes delivered to the dialog.
+inline constexpr std::uint32_t kDeviceNodesChanged = 0x0007;
+inline constexpr std::uint32_t kDeviceArrival = 0x8000;
+inline constexpr std::uint32_t kDeviceRemoveComplete = 0x8004;
+
+// The seam under CHid: real devices through hidapi, or the emulator.
+// Every call is thread-safe; one handle is used by one thread at a time.
+class HidBackend {
+public:
+    virtual ~HidBackend() = default;
+
+    // The HID interfaces present now, in enumeration order.
+    virtual std::vector<HidInterfaceInfo> Enumerate() = 0;
+
+    // Opens an interface for reading and writing; kNoDevice on failure.
+    // Several handles may be open on one interface at once.
+    virtual DeviceHandle Open(const std::string& path) = 0;
+
+    // Writes one report (report ID first). 1 when it finished within
+    // timeoutMs, else -1.
+    virtual int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length,
+                      int timeoutMs) = 0;
+
+    // Reads one input report into data. 1 when a report arrived within
+    // timeoutMs (0 = only what is already waiting), else -1. The buffer is
+    // never touched after the call returns.
+    virtual int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length,
+                     int timeoutMs) = 0;
+
+    // Releases a handle; kNoDevice is allowed and does nothing.
+    virtual void Close(DeviceHandle handle) = 0;
+
+    // Device-change notices (kDeviceArrival, kDeviceRemoveComplete), called
+    // on a backend thread. Pass an empty function to stop them.
+    virtual void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+
+#include "hid/HidBackend.h"
+
+// Real devices through hidapi on hidraw; device-change notices from a
+// libudev monitor on the hidraw subsystem.
+class HidapiBackend : public HidBackend {
+public:
+    HidapiBackend();
+    ~HidapiBackend() override;
+    HidapiBackend(const HidapiBackend&) = delete;
+    HidapiBackend& operator=(const HidapiBackend&) = delete;
+
+    std::vector<HidInterfaceInfo> Enumerate() override;
+    DeviceHandle Open(const std::string& path) override;
+    int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length,
+              int timeoutMs) override;
+    int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
+    void Close(DeviceHandle handle) override;
+    void SetDeviceChangeListener(std::function<void(std::uint32_t)> listener) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

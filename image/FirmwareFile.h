@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "image/FirmwareHeader.h"
+
+// Reading a firmware file. Every read opens the file anew, read-only and not
+// shared (an exclusive advisory lock for as long as it is open; the open
+// fails while another holder has it), reads, and closes it again: nothing is
+// cached between reads.
+
+// What a header read found.
+enum class HeaderReadResult {
+    Ok,                 // header read; the file holds the whole image it announces
+    CannotOpen,         // missing, unreadable or locked by another holder
+    TooShortForHeader,  // fewer than 28 bytes
+    TooShortForImage,   // fewer than 28 + imageSize bytes
+};
+
+// Reads the header of the file at `path`. On TooShortForImage the header is
+// filled in (so that the caller can say what the file announces); on
+// TooShortForHeader and CannotOpen `header` is left as it was.
+// `fileLength` receives the file's length when the file could be opened.
+HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& header,
+                                    std::uint64_t* fileLength = nullptr);
+
+// Copies `size` (at most BlockSize) image bytes from image address `address`
+// into `dest`.
+// False, with `dest` untouched, when the file cannot be opened or holds fewer
+// bytes than the range.
+bool ReadImageRange(const std::string& path, std::uint32_t address, std::uint32_t size,
+                    std::uint8_t* dest);
+
+// Crc16 of `size` (at most BlockSize) image bytes from `address`; nothing
+// when the range cannot be read whole.
+std::optional<std::uint16_t> ImageRangeCrc(const std::string& path, std::uint32_t address,
+                                           std::uint32_t size);

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "hid/DeviceHandle.h"
+#include "protocol/Reports.h"
+
+class CHid;
+
+// Builds the framed command report: route byte from g_viaDongle at the time
+// of the call, the fields as given, Crc16 over `length` payload bytes when
+// `payload` is given (0xFFFF when not), every other byte 0. `length` is
+// carried unchanged; at most MaxPayload payload bytes are copied.
+Report BuildCommandReport(std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
+                          std::uint32_t address, const std::uint8_t* payload);
+
+// True when `reply` accepts the command `code`: report ID 2, status 0 and the
+// low 16 bits of the code echoed.
+bool IsAcceptedReply(const Report& reply, std::uint32_t code);
+
+// One framed command exchange, at most 3 attempts with no pause between
+// them. Before each write the reports already waiting on the handle are
+// dropped, so that a late reply to an earlier exchange is never taken for
+// this one's. On acceptance the reply's data (at most 46 bytes, and at most
+// `replyCapacity`) is copied into `replyData` when given, its announced
+// length into `replyLength` when given, and true is returned.
+// kNoDevice: false at once, nothing sent.
+bool SendCommand(CHid& hid, DeviceHandle device, std::uint32_t code, std::uint16_t length,
+                 std::uint32_t byteCount, std::uint32_t address, const std::uint8_t* payload,
+                 std::uint8_t* replyData, std::size_t replyCapacity = ReportSize,
+                 std::uint16_t* replyLength = nullptr);
+
+inline constexpr int SendCommandAttempts = 3;

@@ -1,0 +1,256 @@
+// Which replies an exchange accepts, its attempts, and what it copies.
+#include <gtest/gtest.h>
+
+#include "hid/CHid.h"
+#include "protocol/DeviceCommands.h"
+#include "protocol/ImageSource.h"
+#include "protocol/Queries.h"
+#include "protocol/SendCommand.h"
+#include "state/ProcessState.h"
+#include "tests/support/ScriptedBackend.h"
+#include "tests/support/ScriptedServices.h"
+
+namespace {
+
+class FixedImage : public ImageSource {
+public:
+    std::uint16_t crc = 0xBEEF;
+    bool readable = true;
+    int crcReads = 0;
+    int rangeReads = 0;
+    bool ReadImageRange(std::uint32_t, std::uint32_t size, std::uint8_t* dest) override
+    {
+        ++rangeReads;
+        if (!readable) return false;
+        std::fill_n(dest, size, 0x5A);
+        return true;
+    }
+    std::optional<std::uint16_t> ImageRangeCrc(std::uint32_t, std::uint32_t) override
+    {
+        ++crcReads;
+        if (!readable) return std::nullopt;
+        return crc;
+    }
+};
+
+struct Fixture {
+    Fixture()
+    {
+        ResetProcessState();
+        g_viaDongle = 0;
+    }
+    ScriptedBackend backend;
+    CHid hid{backend};
+    ScriptedServices ui;
+    FixedImage image;
+    CommandContext ctx{hid, ui, &ui, image};
+};
+
+Report WithByte(Report r, std::size_t at, std::uint8_t value)
+{
+    r[at] = value;
+    return r;
+}
+
+}  // namespace
+
+TEST(SendCommand, AcceptsOnlyReportTwoWithStatusZeroAndItsOwnCode)
+{
+    struct Case {
+        const char* name;
+        Report reply;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"right", MakeReply(0, 0xC1), true},
+        {"byte 1 is not examined", WithByte(MakeReply(0, 0xC1), 1, 0x77), true},
+        {"status 1", MakeReply(1, 0xC1), false},
+        {"another command's code", MakeReply(0, 0xC3), false},
+        {"report id 3", WithByte(MakeReply(0, 0xC1), 0, 3), false},
+        {"code high byte set", WithByte(MakeReply(0, 0xC1), 5, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.backend.replies = {c.reply, c.reply, c.reply};
+        EXPECT_EQ(SendCommand(f.hid, 1, 0xC1, 0, 0, 0, nullptr, nullptr), c.accepted);
+        // A refused reply costs an attempt: three writes in all.
+        EXPECT_EQ(f.backend.Count("write"), c.accepted ? 1 : 3);
+    }
+}
+
+TEST(SendCommand, ThreeAttemptsOfWriteThenReadAndNothingForNoDevice)
+{
+    Fixture f;
+    EXPECT_FALSE(SendCommand(f.hid, 1, 4, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(f.backend.Count("write"), 3);
+    EXPECT_EQ(f.backend.Count("read 1000"), 3);
+    // Every write is preceded by a drain and followed by a waiting read.
+    EXPECT_EQ(f.backend.calls.at(0), "read 0");
+    EXPECT_EQ(f.backend.calls.at(1), "write");
+    EXPECT_EQ(f.backend.calls.at(2), "read 1000");
+    // All attempts send the same bytes.
+    EXPECT_EQ(f.backend.written.at(0), f.backend.written.at(2));
+
+    Fixture none;
+    EXPECT_FALSE(SendCommand(none.hid, kNoDevice, 4, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(none.backend.calls.empty());
+}
+
+TEST(SendCommand, WriteFailureDoesNotSkipTheRead)
+{
+    Fixture f;
+    f.backend.writeResult = -1;
+    f.backend.replies.push_back(MakeReply(0, 4));
+    EXPECT_TRUE(SendCommand(f.hid, 1, 4, 0, 0, 0, nullptr, nullptr));
+}
+
+TEST(SendCommand, StaleRepliesWaitingBeforeTheWriteAreDropped)
+{
+    Fixture f;
+    // A late reply to an earlier CRC exchange is already waiting.
+    f.backend.waiting.push_back(MakeReply(0, 0xC3, {0x11, 0x11}));
+    f.backend.replies.push_back(MakeReply(0, 0xC3, {0x22, 0x22}));
+    std::uint8_t data[64] = {};
+    EXPECT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, data));
+    EXPECT_EQ(data[0], 0x22);
+}
+
+TEST(SendCommand, CopiesAtMostTheReplyDataAndTheCallersBuffer)
+{
+    Fixture f;
+    std::vector<std::uint8_t> data(46, 0xAB);
+    Report reply = MakeReply(0, 0xC3, data);
+    PutU16(&reply[6], 200);  // announces more than a report can hold
+    f.backend.replies = {reply, reply};
+    std::array<std::uint8_t, 8> small{};
+    std::uint16_t announced = 0;
+    ASSERT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, small.data(), small.size(), &announced));
+    EXPECT_EQ(announced, 200);
+    EXPECT_EQ(small[7], 0xAB);
+
+    std::array<std::uint8_t, 64> big{};
+    ASSERT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, big.data(), big.size()));
+    EXPECT_EQ(big[45], 0xAB);
+    EXPECT_EQ(big[46], 0);  // never beyond the 46 data bytes of a report
+
+    Fixture empty;
+    empty.backend.replies.push_back(MakeReply(0, 0xC3));
+    std::array<std::uint8_t, 4> untouched{9, 9, 9, 9};
+    EXPECT_TRUE(SendCommand(empty.hid, 1, 0xC3, 0, 0, 0, nullptr, untouched.data(), 4));
+    EXPECT_EQ(untouched[0], 9);
+}
+
+TEST(Queries, EachAcceptsOnlyItsOwnReply)
+{
+    Report version = {};
+    version[0] = 2;
+    version[1] = 0x22;
+    PutU32(&version[2], 0x00030069);
+    Report kbVersion = {};
+    kbVersion[0] = 2, kbVersion[1] = 4, kbVersion[2] = 3, kbVersion[3] = 10;
+    PutU32(&kbVersion[11], 0x00000068);
+    Report link = {};
+    link[0] = 2, link[1] = 4, link[2] = 3, link[3] = 11, link[10] = 1;
+
+    using QueryFn = std::uint32_t (*)(CHid&, DeviceHandle);
+    struct Case {
+        const char* name;
+        QueryFn query;
+        Report reply;
+        std::uint32_t result;
+        int writes;
+    };
+    const std::vector<Case> cases = {
+        {"device version", QueryDeviceVersion, version, 0x00030069, 1},
+        {"keyboard version", QueryKeyboardVersion, kbVersion, 0x68, 1},
+        {"link", QueryKeyboardLink, link, 1, 1},
+        {"link answer 0 is taken at once", QueryKeyboardLink, WithByte(link, 10, 0), 0, 1},
+        {"link reply does not answer the version", QueryKeyboardVersion, link, 0, 5},
+        {"version reply does not answer the link", QueryKeyboardLink, kbVersion, 0, 5},
+        {"framed reply does not answer a version", QueryDeviceVersion, MakeReply(0, 0x22), 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        for (int i = 0; i < 5; ++i) f.backend.replies.push_back(c.reply);
+        EXPECT_EQ(c.query(f.hid, 1), c.result);
+        EXPECT_EQ(f.backend.Count("write"), c.writes);
+    }
+    Fixture silent;
+    EXPECT_EQ(QueryKeyboardLink(silent.hid, 1), 0u);
+    EXPECT_EQ(silent.backend.Count("write"), 5);
+    EXPECT_EQ(QueryDeviceVersion(silent.hid, kNoDevice), 0u);
+}
+
+TEST(DeviceCommands, RefusedChunkShowsItsMessageAndGoesOutAgainReadAnew)
+{
+    Fixture f;
+    f.backend.replies = {MakeReply(1, 3), MakeReply(1, 3), MakeReply(1, 3), MakeReply(0, 3)};
+    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 10), WriteDone);
+    EXPECT_EQ(f.ui.BoxTexts(), std::vector<std::string>{"writeFirmware error"});
+    ASSERT_EQ(f.backend.written.size(), 4u);
+    EXPECT_EQ(f.backend.written[3], f.backend.written[0]);
+    EXPECT_EQ(f.image.rangeReads, 2);
+    const auto box = f.ui.Boxes().at(0);
+    EXPECT_EQ(box.owner, &f.ui);
+    EXPECT_FALSE(box.caption.has_value());
+    EXPECT_EQ(box.buttons, MsgButtons::Ok);
+}
+
+TEST(DeviceCommands, ChunkRepetitionIsBoundedOnlyWhenAsked)
+{
+    Fixture f;
+    f.ctx.chunkRetryLimit = 2;
+    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 10), WriteRefused);
+    EXPECT_EQ(f.ui.BoxTexts().size(), 3u);  // the first refusal and two repetitions
+    EXPECT_EQ(f.backend.Count("write"), 9);
+}
+
+TEST(DeviceCommands, UnreadableFileSendsNothing)
+{
+    Fixture f;
+    f.image.readable = false;
+    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 100), WriteReadFailed);
+    EXPECT_EQ(f.backend.Count("write"), 0);
+}
+
+TEST(DeviceCommands, BlockCrcOutcomes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::optional<Report>> replies;
+        bool fileReadable;
+        int result;
+        std::vector<std::string> boxes;
+        int crcReads;
+    };
+    const std::vector<Case> cases = {
+        {"equal", {MakeReply(0, 0xC3, {0xEF, 0xBE})}, true, CrcEqual, {}, 1},
+        {"differs", {MakeReply(0, 0xC3, {0xEE, 0xBE})}, true, CrcDiffers, {}, 1},
+        {"one data byte only", {MakeReply(0, 0xC3, {0xEF})}, true, CrcDiffers, {}, 1},
+        {"no answer", {}, true, CrcDiffers, {"crc error"}, 0},
+        {"file unreadable", {MakeReply(0, 0xC3, {0xEF, 0xBE})}, false, CrcFileUnreadable, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.image.readable = c.fileReadable;
+        for (const auto& reply : c.replies) f.backend.replies.push_back(reply);
+        EXPECT_EQ(VerifyBlockCrc(f.ctx, 1, 0, 4096), c.result);
+        EXPECT_EQ(f.ui.BoxTexts(), c.boxes);
+        EXPECT_EQ(f.image.crcReads, c.crcReads);
+    }
+}
+
+TEST(DeviceCommands, RefusedEraseShowsItsMessage)
+{
+    Fixture f;
+    f.backend.replies = {MakeReply(1, 4), MakeReply(1, 4), MakeReply(1, 4)};
+    EXPECT_EQ(eraseFlash(f.ctx, 1, 0), 0);
+    EXPECT_EQ(f.ui.BoxTexts(), std::vector<std::string>{"eraseFlash error"});
+    Fixture none;
+    EXPECT_EQ(eraseFlash(none.ctx, kNoDevice, 0), 0);
+    EXPECT_EQ(none.ui.BoxTexts(), std::vector<std::string>{"eraseFlash error"});
+    EXPECT_TRUE(none.backend.calls.empty());
+}

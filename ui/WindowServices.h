@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "state/ProcessState.h"
+
+// Buttons of a message box and the answers it gives.
+enum class MsgButtons { Ok, OkCancel };
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+// The UI language that selects the Chinese texts.
+inline constexpr std::uint16_t kLangChineseSimplified = 0x0804;
+inline constexpr std::uint16_t kLangEnglishUS = 0x0409;
+
+// The window and system operations the tool's logic uses. Three
+// implementations: the Qt window, the terminal, and a scripted fake for
+// tests. Unless said otherwise every operation may be called from any thread.
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+
+    // Control changes. `control` is a dialog control ID; SetControlText also
+    // takes kDialogItself for the window title.
+    virtual void EnableControl(ControlHandle control, int enable) = 0;
+    virtual void SetControlText(ControlHandle control, const std::string& text) = 0;
+    virtual void HideControl(ControlHandle control) = 0;
+    virtual void SetProgressRange(ControlHandle control, int low, int high) = 0;
+    virtual void SetProgressPos(ControlHandle control, int position) = 0;
+    virtual int RadioState(ControlHandle control) = 0;  // nonzero when checked
+    virtual void CheckRadio(ControlHandle control) = 0;
+
+    // A modal box owned by `owner` (the dialog). Without a caption the box
+    // shows the application's name. Blocks the caller until answered;
+    // returns IDOK or IDCANCEL (closing the box answers IDCANCEL).
+    virtual int MessageBox(const void* owner, const std::string& text,
+                           const std::optional<std::string>& caption, MsgButtons buttons) = 0;
+
+    // The open-file dialog. `filter` is the file-type name with its pattern
+    // shown, e.g. "File type(*.dat)"; `pattern` what it matches ("*.dat").
+    // Returns true and the full path when the user chose a file.
+    virtual bool OpenFileDialog(const void* owner, const std::string& filter,
+                                const std::string& pattern, const std::string& defaultExt,
+                                const std::string& initialDir, std::string& path) = 0;
+
+    virtual std::string CurrentDirectory() = 0;
+    virtual std::uint16_t UserUiLanguage() = 0;
+
+    // Threads. StartThread runs `routine` at once on a new thread;
+    // WaitForThread returns once it has ended (on the UI thread it still
+    // carries out other threads' control changes, but takes no user input);
+    // ReleaseThread lets go of the handle without affecting the thread.
+    virtual ThreadHandle StartThread(std::function<void()> routine) = 0;
+    virtual void WaitForThread(ThreadHandle thread) = 0;
+    virtual void ReleaseThread(ThreadHandle thread) = 0;
+
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+    virtual void DebugOutput(const std::string& text) = 0;
+};
