@@ -202,9 +202,10 @@ void ScriptedServices::ReleaseThread(ThreadHandle thread) { threads_.Release(thr
 void ScriptedServices::Sleep(std::uint32_t milliseconds)
 {
     slept_ += milliseconds;
+    const double scale = sleepScale_;
     // Even an "instant" sleep yields, so that a waiting loop lets others run.
-    if (instantSleep_) std::this_thread::yield();
-    else std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (scale <= 0.0) std::this_thread::yield();
+    else std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds * scale));
 }
 
 void ScriptedServices::DebugOutput(const std::string& text)

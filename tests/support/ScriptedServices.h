@@ -34,7 +34,9 @@ public:
     void AnswerFileDialog(std::optional<std::string> path);  // nullopt = cancel
     void SetLanguage(std::uint16_t language) { language_ = language; }
     void SetCurrentDirectory(std::string dir) { currentDir_ = std::move(dir); }
-    void SetInstantSleep(bool instant) { instantSleep_ = instant; }
+    // Sleeps last `scale` times what they ask (0 = instant), to run with an
+    // emulator whose clock is scaled the same way.
+    void SetSleepScale(double scale) { sleepScale_ = scale; }
     // Called (outside the lock) on every message box, before it is answered.
     void OnBox(std::function<void(const Box&)> hook);
 
@@ -88,7 +90,7 @@ private:
     std::function<void(const Box&)> boxHook_;
     std::atomic<std::uint16_t> language_{kLangEnglishUS};
     std::string currentDir_ = "/tmp";
-    std::atomic<bool> instantSleep_{true};
+    std::atomic<double> sleepScale_{0.0};
     std::atomic<std::uint64_t> slept_{0};
 
     std::vector<Box> boxes_;

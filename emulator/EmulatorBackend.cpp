@@ -1,0 +1,138 @@
+#include "emulator/EmulatorBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+std::vector<HidInterfaceInfo> ProductInterfaces(std::uint16_t productId)
+{
+    std::vector<HidInterfaceInfo> interfaces;
+    for (int number = 0; number < 3; ++number) {
+        char path[32];
+        std::snprintf(path, sizeof path, "emu/%04x-%04x/mi_%02d", VendorId, productId, number);
+        interfaces.push_back(HidInterfaceInfo{path, VendorId, productId, number});
+    }
+    return interfaces;
+}
+
+}  // namespace
+
+EmulatorBackend::EmulatorBackend(Scenario scenario)
+    : scenario_(std::move(scenario)),
+      clock_(scenario_.timeScale),
+      devices_{EmulatedDevice{EmulatedFirmware(NorFlash(scenario_.keyboard.flash, scenario_.flashSize),
+                                               scenario_.keyboard.version,
+                                               scenario_.keyboard.versionAfterRestart),
+                              scenario_.keyboard.onCable},
+               EmulatedDevice{EmulatedFirmware(NorFlash(scenario_.dongle.flash, scenario_.flashSize),
+                                               scenario_.dongle.version,
+                                               scenario_.dongle.versionAfterRestart),
+                              scenario_.dongle.onCable}},
+      keyboardLinked_(scenario_.keyboardLinked),
+      faults_(scenario_.faults, scenario_.seed)
+{
+    timer_ = std::thread([this] { TimerLoop(); });
+}
+
+EmulatorBackend::~EmulatorBackend()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    busChanged_.notify_all();
+    timer_.join();
+}
+
+std::vector<EmulatorBackend::ListedInterface> EmulatorBackend::ListedInterfaces() const
+{
+    std::vector<ListedInterface> listed;
+    for (const auto product : {EmulatedProduct::Keyboard, EmulatedProduct::Dongle}) {
+        if (!PresentLocked(product)) continue;
+        const auto pid = product == EmulatedProduct::Keyboard ? KeyboardPid : DonglePid;
+        for (const auto& info : ProductInterfaces(pid))
+            listed.push_back({info, InterfaceKey{static_cast<int>(IndexOf(product)), info.interfaceNumber}});
+    }
+    for (std::size_t i = 0; i < scenario_.unrelatedDevices.size(); ++i) {
+        const auto& info = scenario_.unrelatedDevices[i];
+        listed.push_back({info, InterfaceKey{static_cast<int>(EmulatedProductCount + i), info.interfaceNumber}});
+    }
+    return listed;
+}
+
+std::vector<HidInterfaceInfo> EmulatorBackend::Enumerate()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<HidInterfaceInfo> infos;
+    for (const auto& listed : ListedInterfaces()) infos.push_back(listed.info);
+    return infos;
+}
+
+DeviceHandle EmulatorBackend::Open(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& listed : ListedInterfaces())
+        if (listed.info.path == path) return handles_.Open(listed.key);
+    return kNoDevice;
+}
+
+int EmulatorBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs)
+{
+    if (data == nullptr || length == 0) return -1;
+    Report report{};
+    std::copy_n(data, std::min(length, ReportSize), report.begin());
+    const double latencyMs = scenario_.latencyUsPerReport / 1000.0;
+    Notices notices;
+    {
+        std::lock_guard lock(mutex_);
+        const auto key = handles_.KeyOf(handle);
+        if (!key || !handles_.IsAlive(handle)) return -1;
+        const bool protocolInterface = key->owner < static_cast<int>(EmulatedProductCount) && key->number == 2;
+        if (protocolInterface)
+            HandleRequest(static_cast<EmulatedProduct>(key->owner), report, clock_.After(latencyMs), notices);
+    }
+    Raise(notices);
+    // A write slower than the caller's wait still reaches the device.
+    const bool tooSlow = timeoutMs >= 0 && latencyMs > timeoutMs;
+    std::this_thread::sleep_for(clock_.Real(tooSlow ? timeoutMs : latencyMs));
+    return tooSlow ? -1 : 1;
+}
+
+int EmulatorBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
+{
+    if (data == nullptr || length == 0) return -1;
+    const bool forever = timeoutMs < 0;
+    const TimePoint deadline = clock_.After(timeoutMs);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const TimePoint now = ScaledClock::Clock::now();
+        if (const auto report = handles_.TakeDue(handle, now)) {
+            std::copy_n(report->begin(), std::min(length, ReportSize), data);
+            return 1;
+        }
+        // Unknown or dead handles fail at once; reports that had come in
+        // before the device left were still handed out above.
+        if (!handles_.IsAlive(handle) || (!forever && now >= deadline)) return -1;
+        const auto nextDue = handles_.NextDue(handle);
+        if (forever && !nextDue) inputChanged_.wait(lock);
+        else if (forever) inputChanged_.wait_until(lock, *nextDue);
+        else inputChanged_.wait_until(lock, nextDue ? std::min(*nextDue, deadline) : deadline);
+    }
+}
+
+void EmulatorBackend::Close(DeviceHandle handle)
+{
+    {
+        std::lock_guard lock(mutex_);
+        handles_.Close(handle);
+    }
+    inputChanged_.notify_all();
+}
+
+void EmulatorBackend::SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener)
+{
+    std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(listener);
+}

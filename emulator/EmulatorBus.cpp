@@ -1,0 +1,96 @@
+// Devices coming and going: cable plugs, restarts, replugs and the link.
+#include "emulator/EmulatorBackend.h"
+
+bool EmulatorBackend::PresentLocked(EmulatedProduct product) const
+{
+    const EmulatedDevice& device = Device(product);
+    return device.cablePlugged && !device.away;
+}
+
+bool EmulatorBackend::LinkedLocked() const
+{
+    return keyboardLinked_ && !Device(EmulatedProduct::Keyboard).away && PresentLocked(EmulatedProduct::Dongle);
+}
+
+void EmulatorBackend::Leave(EmulatedProduct product, double returnAfterMs, bool commanded, Notices& notices)
+{
+    EmulatedDevice& device = Device(product);
+    const bool wasListed = PresentLocked(product);
+    device.away = true;
+    ++device.generation;
+    const TimePoint now = ScaledClock::Clock::now();
+    // A restarting keyboard drops its cable and its radio link alike.
+    handles_.KillOwner(static_cast<int>(IndexOf(product)), now);
+    if (wasListed) notices.push_back(kDeviceRemoveComplete);
+    busEvents_.Schedule(now + clock_.Real(returnAfterMs),
+                        BusEvent{BusEvent::Kind::Return, product, device.generation, commanded});
+    inputChanged_.notify_all();
+    busChanged_.notify_all();
+}
+
+void EmulatorBackend::RunBusEvent(const BusEvent& event, Notices& notices)
+{
+    EmulatedDevice& device = Device(event.device);
+    // Stale: the device has left (and is coming back) for another reason since.
+    if (event.generation != device.generation) return;
+    if (event.kind == BusEvent::Kind::LeaveForRestart) {
+        Leave(event.device, scenario_.restartDelayMs, true, notices);
+        return;
+    }
+    device.away = false;
+    device.firmware.Restart(event.commandedRestart);
+    if (PresentLocked(event.device)) notices.push_back(kDeviceArrival);
+}
+
+void EmulatorBackend::TimerLoop()
+{
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (busEvents_.Empty()) {
+            busChanged_.wait(lock);
+            continue;
+        }
+        if (ScaledClock::Clock::now() < busEvents_.NextTime()) {
+            busChanged_.wait_until(lock, busEvents_.NextTime());
+            continue;
+        }
+        Notices notices;
+        for (const BusEvent& event : busEvents_.TakeDue(ScaledClock::Clock::now())) RunBusEvent(event, notices);
+        lock.unlock();
+        Raise(notices);
+        lock.lock();
+    }
+}
+
+void EmulatorBackend::Raise(const Notices& notices)
+{
+    if (notices.empty()) return;
+    std::lock_guard lock(listenerMutex_);
+    if (!listener_) return;
+    for (const std::uint32_t code : notices) listener_(code);
+}
+
+void EmulatorBackend::SetOnCable(EmulatedProduct product, bool onCable)
+{
+    Notices notices;
+    {
+        std::lock_guard lock(mutex_);
+        EmulatedDevice& device = Device(product);
+        const bool wasListed = PresentLocked(product);
+        device.cablePlugged = onCable;
+        const bool listed = PresentLocked(product);
+        if (wasListed && !listed) {
+            handles_.KillOwner(static_cast<int>(IndexOf(product)), ScaledClock::Clock::now());
+            notices.push_back(kDeviceRemoveComplete);
+        }
+        if (!wasListed && listed) notices.push_back(kDeviceArrival);
+    }
+    inputChanged_.notify_all();
+    Raise(notices);
+}
+
+void EmulatorBackend::SetLinked(bool linked)
+{
+    std::lock_guard lock(mutex_);
+    keyboardLinked_ = linked;
+}

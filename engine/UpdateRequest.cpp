@@ -1,0 +1,140 @@
+// The update button: choose a file, find the device for the route, show the
+// file's version beside the device's, and on OK hand the device to a worker.
+#include <mutex>
+
+#include "engine/VersionTexts.h"
+#include "image/FirmwareFile.h"
+#include "protocol/Queries.h"
+#include "ui/CUpdateDlg.h"
+#include "ui/TextTable.h"
+
+namespace {
+
+constexpr std::size_t CurrentDirectoryBuffer = 256;  // characters, terminator included
+
+}  // namespace
+
+void CUpdateDlg::StartUpdate()
+{
+    m_ui.HideControl(g_txtResult);
+    if (!ChooseFile()) return;
+    if (!ReadChosenHeader()) return;
+    const bool wireless = m_ui.RadioState(g_radioWireless) != 0;
+    const DeviceHandle device = wireless ? OpenWirelessDevice() : OpenWiredDevice();
+    if (device == kNoDevice) return;
+    const int answer = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel);
+    if (answer != IDOK) {
+        m_ui.DebugOutput("MessageBox == IDCANCEL\n");
+        SetOutcome(UpdateOutcome::Cancelled);
+        m_hid.CloseHandle(device);
+        return;
+    }
+    LaunchWorker(device);
+}
+
+bool CUpdateDlg::ChooseFile()
+{
+    const std::string fileType = LoadText(TextFileType) + "(*.dat)";
+    std::string directory = m_ui.CurrentDirectory();
+    // A longer directory does not fit; the file dialog then opens at its own place.
+    if (directory.size() >= CurrentDirectoryBuffer) directory.clear();
+    std::string chosen;
+    if (!m_ui.OpenFileDialog(this, fileType, "*.dat", "*.*", directory, chosen)) {
+        SetOutcome(UpdateOutcome::FileDialogCancelled);
+        return false;
+    }
+    m_path = chosen;
+    return true;
+}
+
+// Refuses, before any device is touched, a file that cannot hold the image
+// it announces: nothing is ever written to a device from such a file.
+bool CUpdateDlg::ReadChosenHeader()
+{
+    std::uint64_t length = 0;
+    switch (ReadFirmwareHeader(m_path, m_header, &length)) {
+    case HeaderReadResult::Ok:
+        return true;
+    case HeaderReadResult::CannotOpen:
+        SetOutcome(UpdateOutcome::FileUnreadable);
+        return false;
+    case HeaderReadResult::TooShortForHeader:
+        ShowText(LoadText(TextFileTooShortForHeader));
+        break;
+    case HeaderReadResult::TooShortForImage:
+        ShowText(Format(LoadText(TextFileTooShortForImage).c_str(), m_header.imageSize(),
+                        static_cast<unsigned long long>(length)));
+        break;
+    }
+    SetOutcome(UpdateOutcome::FileDamaged);
+    return false;
+}
+
+DeviceHandle CUpdateDlg::OpenWirelessDevice()
+{
+    DeviceHandle dongle;
+    m_hid.FindDevice(dongle, VendorId, DonglePid);  // a missing dongle answers the query with 0
+    if (QueryKeyboardLink(m_hid, dongle) == 0) {
+        ShowText("键盘未连接");
+        SetOutcome(UpdateOutcome::KeyboardNotConnected);
+        m_hid.CloseHandle(dongle);
+        return kNoDevice;
+    }
+    m_deviceVersion = QueryKeyboardVersion(m_hid, dongle);
+    return dongle;
+}
+
+DeviceHandle CUpdateDlg::OpenWiredDevice()
+{
+    DeviceHandle device;
+    m_hid.FindDevice(device, VendorId, m_header.filePid() & 0xFFFF);
+    if (device == kNoDevice) {
+        std::vector<std::uint16_t> attached;
+        for (std::uint16_t pid : WiredPids) {
+            DeviceHandle probe;
+            m_hid.FindDevice(probe, VendorId, pid);
+            if (probe == kNoDevice) continue;
+            m_hid.CloseHandle(probe);
+            attached.push_back(pid);
+        }
+        ShowText(NotSupportedText(m_header.filePid(), attached));
+        SetOutcome(UpdateOutcome::NotSupported);
+        return kNoDevice;
+    }
+    m_deviceVersion = QueryDeviceVersion(m_hid, device);
+    return device;
+}
+
+std::string CUpdateDlg::ConfirmationText()
+{
+    return ::ConfirmationText(LoadText(TextFirmwareVersion), m_header.versionWord(), LoadText(TextCurrentIs),
+                              m_deviceVersion);
+}
+
+void CUpdateDlg::LaunchWorker(DeviceHandle device)
+{
+    {
+        std::lock_guard pollControl(m_pollControl);
+        StopPolling();
+    }
+    g_updateDevice = device;
+    m_ui.EnableControl(g_btnUpdate, 0);
+    g_viaDongle = m_ui.RadioState(g_radioWireless) != 0 ? 1 : 0;
+    m_ui.EnableControl(g_radioWired, 0);
+    m_ui.EnableControl(g_radioWireless, 0);
+    g_updating = 1;
+    m_ui.SetProgressPos(g_progress, 0);
+    m_ui.Sleep(WorkerStartPauseMs);
+    SetOutcome(UpdateOutcome::Running);
+    const ThreadHandle previous = g_updateThread.exchange(kNoThread);
+    if (previous != kNoThread) m_ui.ReleaseThread(previous);
+    const ThreadHandle worker = m_ui.StartThread(UpdateWorker);
+    g_updateThread = worker;
+    if (worker == kNoThread) {
+        // Nothing runs the update: give the dialog back to the user.
+        m_hid.CloseHandle(device);
+        ShowText(LoadText(TextStartFailed));
+        SetOutcome(UpdateOutcome::StartFailed);
+        EndUpdate();
+    }
+}

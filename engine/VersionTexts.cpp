@@ -1,0 +1,58 @@
+#include "engine/VersionTexts.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    std::vsnprintf(out.data(), out.size() + 1, format, again);
+    va_end(again);
+    return out;
+}
+
+namespace {
+
+// The division is done in single precision, as the user has always seen it.
+double Hundredths(std::uint16_t version) { return static_cast<double>(static_cast<float>(version) / 100.0f); }
+
+}  // namespace
+
+std::string FormatVersionNumber(std::uint16_t version) { return Format("%.02f", Hundredths(version)); }
+
+std::string ConfirmationText(const std::string& firmwareVersionLabel, std::uint32_t fileVersionWord,
+                             const std::string& currentIsLabel, std::uint32_t deviceVersionWord)
+{
+    const auto vf = static_cast<std::uint16_t>(fileVersionWord);
+    const auto bf = static_cast<std::uint16_t>(fileVersionWord >> 16);
+    const auto vd = static_cast<std::uint16_t>(deviceVersionWord);
+    const auto bd = static_cast<std::uint16_t>(deviceVersionWord >> 16);
+    const char* t18 = firmwareVersionLabel.c_str();
+    const char* t15 = currentIsLabel.c_str();
+    if (bf != 0 && bd != 0)
+        return Format("%s %.02f beta:%d %s %.02f beta:%d \n", t18, Hundredths(vf), bf, t15, Hundredths(vd), bd);
+    if (bd != 0)
+        return Format("%s %.02f %s %.02f beta:%d \n", t18, Hundredths(vf), t15, Hundredths(vd), bd);
+    if (bf != 0)
+        return Format("%s %.02f beta:%d %s %.02f \n", t18, Hundredths(vf), bf, t15, Hundredths(vd));
+    return Format("%s %.02f %s %.02f \n", t18, Hundredths(vf), t15, Hundredths(vd));
+}
+
+std::string NotSupportedText(std::uint32_t filePid, const std::vector<std::uint16_t>& attachedPids)
+{
+    std::string text = Format("The firmware is not supported \nfilePid:%x \n", filePid);
+    for (std::uint16_t pid : attachedPids) text = Format("%sfind pid:%x \n", text.c_str(), pid);
+    return text;
+}
+
+std::string ResultText(std::uint32_t reportedVersion, std::uint32_t fileVersionWord)
+{
+    if (reportedVersion == fileVersionWord) return " 更新成功 \n";
+    return Format(" 更新失败 :%x -- %x \n", reportedVersion, fileVersionWord);
+}

@@ -1,0 +1,158 @@
+// The update button follows the devices (wired) or the keyboard's link to
+// the dongle (wireless), and the dongle poll starts and stops cleanly.
+#include "tests/engine/UpdateBench.h"
+
+TEST_F(UpdateBench, WiredButtonFollowsTheAttachedProducts)
+{
+    struct Case {
+        const char* name;
+        bool keyboard, dongle, enabled;
+    };
+    const std::vector<Case> cases = {
+        {"neither", false, false, false},
+        {"dongle only", false, true, true},
+        {"keyboard only", true, false, true},
+        {"both", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        Scenario scenario = FastScenario();
+        scenario.keyboard.onCable = c.keyboard;
+        scenario.dongle.onCable = c.dongle;
+        Start(scenario);
+        EXPECT_EQ(ui.Enabled(IDC_UPDATE), c.enabled);
+        EXPECT_EQ(ui.RadioState(IDC_WIRED), 1);
+        EXPECT_EQ(emulator->OpenHandleCount(), 0u);
+    }
+}
+
+TEST_F(UpdateBench, DeviceNoticesReevaluateTheWiredButtonOnly)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboard.onCable = false;
+    scenario.dongle.onCable = false;
+    Start(scenario);
+    EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
+    emulator->SetOnCable(EmulatedProduct::Keyboard, true);
+    for (std::uint32_t code : {0x0018u, 0x8001u}) {  // other codes change nothing, and answer TRUE
+        EXPECT_EQ(dlg->OnDeviceChange(code, 0), 1);
+        EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
+    }
+    EXPECT_EQ(dlg->OnDeviceChange(0x8000, 0), 1);
+    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
+    emulator->SetOnCable(EmulatedProduct::Keyboard, false);
+    dlg->OnDeviceChange(0x12348004, 0);  // the low 16 bits decide
+    EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
+    emulator->SetOnCable(EmulatedProduct::Keyboard, true);
+    dlg->OnDeviceChange(7, 0);
+    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
+
+    // During an update the check leaves the button alone.
+    g_updating = 1;
+    ui.EnableControl(IDC_UPDATE, 0);
+    dlg->OnDeviceChange(0x8000, 0);
+    EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
+    g_updating = 0;
+}
+
+TEST_F(UpdateBench, WirelessButtonFollowsTheKeyboardsLink)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboardLinked = false;
+    Start(scenario);
+    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));  // the keyboard is on its cable
+    SelectWireless();
+    EXPECT_EQ(ui.Text(IDC_STEPS).rfind("1. Turn the mode switch to 2.4g", 0), 0u);
+    EXPECT_FALSE(ui.Enabled(IDC_UPDATE));  // the first probe: not linked
+    emulator->SetLinked(true);
+    EXPECT_TRUE(Eventually([&] { return ui.Enabled(IDC_UPDATE); }));
+    emulator->SetLinked(false);
+    EXPECT_TRUE(Eventually([&] { return !ui.Enabled(IDC_UPDATE); }));
+
+    // A device notice changes nothing in the wireless route.
+    emulator->SetLinked(false);
+    dlg->OnDeviceChange(0x8000, 0);
+    EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
+
+    // Without a dongle the button keeps its last state.
+    emulator->SetOnCable(EmulatedProduct::Dongle, false);
+    ui.EnableControl(IDC_UPDATE, 1);
+    const auto before = ui.Events().size();
+    EXPECT_TRUE(Eventually([&] { return ui.SleptMs() > 2000; }));
+    const auto events = ui.Events();
+    EXPECT_EQ(std::count(events.begin() + static_cast<long>(before), events.end(), "enable 1007 0"), 0);
+}
+
+TEST_F(UpdateBench, ThereIsNeverMoreThanOnePollThreadAndAStoppedPollChangesNothing)
+{
+    Start();
+    for (int click = 0; click < 5; ++click) SelectWireless();  // the checked radio clicked again
+    EXPECT_EQ(ui.MaxRunningThreads(), 1);
+    ui.CheckRadio(IDC_WIRED);
+    dlg->OnWiredRoute();
+    EXPECT_EQ(g_pollThread.load(), kNoThread);
+    EXPECT_EQ(ui.RunningThreads(), 0);
+    EXPECT_EQ(ui.Text(IDC_STEPS).rfind("1. Update the keyboard:", 0), 0u);
+    // Nothing more comes from the stopped poll, whatever the dongle does.
+    const auto before = ui.Events();
+    emulator->SetLinked(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ui.Events(), before);
+}
+
+TEST_F(UpdateBench, NoProbeOfTheDongleOverlapsAWirelessUpdate)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboard.onCable = false;
+    Start(scenario);
+    SelectWireless();
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
+    ui.AnswerFileDialog(file.Path());
+    // While the worker runs, only it talks to the dongle, and no poll thread exists.
+    bool pollDuringUpdate = false;
+    hooked->beforeWrite = [&](const std::uint8_t*) {
+        if (g_updating != 0 && (g_pollThread != kNoThread || ui.RunningThreads() > 1)) pollDuringUpdate = true;
+    };
+    ui.AnswerBoxes({IDOK});
+    dlg->StartUpdate();
+    WaitForWorker();
+    EXPECT_FALSE(pollDuringUpdate);
+    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+    EXPECT_EQ(g_viaDongle.load(), 1);
+    EXPECT_NE(g_pollThread.load(), kNoThread);  // back on after the update
+}
+
+TEST_F(UpdateBench, AWirelessUpdateEndingWithoutDongleStartsNoPoll)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboard.onCable = false;
+    Start(scenario);
+    SelectWireless();
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+    // The dongle is pulled out while the result is on the screen.
+    ui.OnBox([&](const ScriptedServices::Box& box) {
+        if (box.text == " 更新成功 \n") emulator->SetOnCable(EmulatedProduct::Dongle, false);
+    });
+    Update(file.Path());
+    EXPECT_EQ(g_pollThread.load(), kNoThread);
+    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
+    EXPECT_TRUE(ControlsGivenBack());
+}
+
+TEST_F(UpdateBench, RouteChangedDuringTheResultStartsNoPollAfterwards)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboard.onCable = false;
+    Start(scenario);
+    SelectWireless();
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+    // The radios are still disabled while the result shows; the user switches
+    // to wired right after the controls come back, before the poll restarts.
+    hooked->beforeWrite = nullptr;
+    ui.OnBox([&](const ScriptedServices::Box& box) {
+        if (box.text == " 更新成功 \n") ui.CheckRadio(IDC_WIRED);
+    });
+    Update(file.Path());
+    EXPECT_EQ(g_pollThread.load(), kNoThread);
+}

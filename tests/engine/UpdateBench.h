@@ -1,0 +1,136 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "emulator/EmulatorBackend.h"
+#include "state/ProcessState.h"
+#include "tests/support/FirmwareFiles.h"
+#include "tests/support/ScriptedServices.h"
+#include "ui/CUpdateDlg.h"
+
+// Forwards to the emulator and lets a test act on each report written.
+class HookedBackend : public HidBackend {
+public:
+    explicit HookedBackend(HidBackend& inner) : inner_(inner) {}
+    std::function<void(const std::uint8_t* report)> beforeWrite;
+
+    std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
+    DeviceHandle Open(const std::string& path) override { return inner_.Open(path); }
+    int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        if (beforeWrite) beforeWrite(data);
+        return inner_.Write(handle, data, length, timeoutMs);
+    }
+    int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        return inner_.Read(handle, data, length, timeoutMs);
+    }
+    void Close(DeviceHandle handle) override { inner_.Close(handle); }
+    void SetDeviceChangeListener(std::function<void(std::uint32_t)> listener) override
+    {
+        inner_.SetDeviceChangeListener(std::move(listener));
+    }
+
+private:
+    HidBackend& inner_;
+};
+
+// The dialog logic on the emulated keyboard and dongle, with scripted
+// window services. The emulator's clock and the services' sleeps run at the
+// same scale, so that 500 ms waits and 1000 ms read timeouts cost little.
+class UpdateBench : public ::testing::Test {
+protected:
+    static constexpr double Scale = 0.01;
+
+    static Scenario FastScenario()
+    {
+        Scenario scenario;
+        scenario.timeScale = Scale;
+        return scenario;
+    }
+
+    void Start(Scenario scenario = FastScenario())
+    {
+        ResetProcessState();
+        emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
+        hooked = std::make_unique<HookedBackend>(*emulator);
+        ui.SetSleepScale(Scale);
+        dlg = std::make_unique<CUpdateDlg>(ui, *hooked);
+        dlg->OnInitDialog();
+    }
+
+    void TearDown() override
+    {
+        if (dlg) {
+            WaitForWorker();
+            if (g_pollThread != kNoThread) dlg->OnWiredRoute();  // stops the poll
+        }
+        ui.JoinAll();
+        dlg.reset();
+        hooked.reset();
+        emulator.reset();
+        ResetProcessState();
+    }
+
+    void SelectWireless()
+    {
+        ui.CheckRadio(IDC_WIRELESS);
+        dlg->OnWirelessRoute();
+    }
+
+    // One click of the update button with `path` chosen, then the worker's end.
+    void Update(const std::string& path, std::deque<int> answers = {IDOK})
+    {
+        ui.AnswerFileDialog(path);
+        ui.AnswerBoxes(std::move(answers));
+        dlg->StartUpdate();
+        WaitForWorker();
+    }
+
+    void WaitForWorker()
+    {
+        const ThreadHandle worker = g_updateThread.load();
+        if (worker != kNoThread) ui.WaitForThread(worker);
+    }
+
+    // Waits (generously) until `condition` holds; false if it never did.
+    static bool Eventually(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+
+    std::vector<std::uint8_t> FlashPrefix(EmulatedProduct product, std::size_t size)
+    {
+        auto flash = emulator->Flash(product);
+        flash.resize(size);
+        return flash;
+    }
+
+    // Requests of one command code the device received.
+    int Requests(std::uint32_t code)
+    {
+        int count = 0;
+        for (const WireRecord& record : emulator->Transcript())
+            if (record.toDevice && record.bytes[1] != TargetKeyboardQuery && GetU32(&record.bytes[2]) == code)
+                ++count;
+        return count;
+    }
+
+    bool ControlsGivenBack()
+    {
+        return ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS) && g_updating == 0;
+    }
+
+    ScriptedServices ui;
+    std::unique_ptr<EmulatorBackend> emulator;
+    std::unique_ptr<HookedBackend> hooked;
+    std::unique_ptr<CUpdateDlg> dlg;
+};

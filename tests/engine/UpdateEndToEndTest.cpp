@@ -1,0 +1,165 @@
+// Whole updates, from the click to the result, on the emulated devices.
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "tests/engine/UpdateBench.h"
+
+namespace {
+
+constexpr const char* Success = " 更新成功 \n";
+
+}  // namespace
+
+TEST_F(UpdateBench, WiredKeyboardIsProgrammedVerifiedAndComesBackWithTheFilesVersion)
+{
+    Start();
+    const auto image = PatternImage(12288);
+    TempFirmwareFile file(105, 0, KeyboardPid, image);
+    Update(file.Path());
+
+    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
+    EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 105u);
+    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+    const auto boxes = ui.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Firmware Version:  1.05 and current is 1.00 \n");
+    EXPECT_EQ(boxes[0].caption, "Corvane Keyboard Update v1.00");
+    EXPECT_EQ(boxes[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(boxes[1].text, Success);
+    EXPECT_FALSE(boxes[1].caption.has_value());
+    EXPECT_EQ(boxes[1].owner, dlg.get());
+    EXPECT_EQ(ui.ProgressPositions(), (std::vector<int>{0, 0, 33, 66, 100}));  // set-up, request, blocks
+    EXPECT_TRUE(ControlsGivenBack());
+    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
+    // Every framed command went to the device on the cable.
+    for (const WireRecord& record : emulator->Transcript()) {
+        if (record.toDevice) {
+            EXPECT_EQ(record.bytes[1], TargetCable);
+        }
+    }
+    EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).erases, 0u);
+}
+
+TEST_F(UpdateBench, WiredDongleIsTheDeviceWhenTheFileIsForIt)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboard.onCable = false;
+    Start(scenario);
+    const auto image = PatternImage(5000, 9);
+    TempFirmwareFile file(101, 0, DonglePid, image);
+    Update(file.Path());
+    EXPECT_EQ(FlashPrefix(EmulatedProduct::Dongle, image.size()), image);
+    EXPECT_EQ(emulator->Version(EmulatedProduct::Dongle), 101u);
+    EXPECT_EQ(ui.BoxTexts().back(), Success);
+}
+
+TEST_F(UpdateBench, KeyboardThroughTheDongle)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboard.onCable = false;
+    scenario.keyboard.version = 0x00020068;  // 1.04 beta 2
+    Start(scenario);
+    SelectWireless();
+    const auto image = PatternImage(9000, 3);
+    TempFirmwareFile file(105, 3, KeyboardPid, image);
+    Update(file.Path());
+
+    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
+    EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 0x00030069u);
+    const auto texts = ui.BoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Firmware Version:  1.05 beta:3 and current is 1.04 beta:2 \n");
+    EXPECT_EQ(texts[1], Success);
+    int relayed = 0;
+    for (const WireRecord& record : emulator->Transcript())
+        if (record.toDevice && record.bytes[1] == TargetRelayed) ++relayed;
+    EXPECT_GT(relayed, 0);
+    EXPECT_EQ(Requests(CmdEraseFlash), 3);
+    // The route is still wireless: the poll runs again, with the button on.
+    EXPECT_NE(g_pollThread.load(), kNoThread);
+    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
+}
+
+TEST_F(UpdateBench, AnImageAlreadyOnTheDeviceIsComparedNeverErasedOrWritten)
+{
+    const auto image = PatternImage(12288, 5);
+    Scenario scenario = FastScenario();
+    scenario.keyboard.flash = image;
+    Start(scenario);
+    TempFirmwareFile file(100, 0, KeyboardPid, image);
+    Update(file.Path());
+    EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 0u);
+    EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).chunkWrites, 0u);
+    EXPECT_EQ(Requests(CmdBlockCrc), 6);  // three compared, three verified
+    EXPECT_EQ(ui.ProgressPositions(), (std::vector<int>{0, 0, 33, 66, 100}));
+    EXPECT_EQ(ui.BoxTexts().back(), Success);
+}
+
+TEST_F(UpdateBench, ProgressPositionsFollowTheBlocks)
+{
+    struct Case {
+        std::size_t imageSize;
+        std::vector<int> positions;  // after the set-up's and the request's 0
+        int blockCrcs;
+    };
+    const std::vector<Case> cases = {
+        {0, {}, 0},
+        {4097, {99, 100}, 4},
+        {5000, {81, 100}, 4},
+        {12288, {33, 66, 100}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.imageSize);
+        TearDown();
+        ui.ClearRecords();
+        Start();
+        const auto image = PatternImage(c.imageSize);
+        TempFirmwareFile file(105, 0, KeyboardPid, image);
+        Update(file.Path());
+        std::vector<int> expected = {0, 0};
+        expected.insert(expected.end(), c.positions.begin(), c.positions.end());
+        EXPECT_EQ(ui.ProgressPositions(), expected);
+        EXPECT_EQ(Requests(CmdBlockCrc), c.blockCrcs);
+        EXPECT_EQ(Requests(CmdFinishUpdate), 1);
+        EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
+        EXPECT_EQ(ui.BoxTexts().back(), Success);
+    }
+}
+
+TEST_F(UpdateBench, RecoverableFaultsShowTheirMessageAndTheUpdateStillSucceeds)
+{
+    struct Case {
+        const char* name;
+        FaultRule fault;
+        std::vector<std::string> messages;  // between the confirmation and the result
+        std::vector<int> positions;
+    };
+    // A rule "at request 1" hits the first request of its command code; three
+    // in a row use up one exchange's attempts.
+    const std::vector<Case> cases = {
+        {"erase refused once", {FaultKind::RefuseErase, DeviceSelector::Keyboard, 1, 3, 0.0, CmdEraseFlash},
+         {"eraseFlash error"}, {0, 0, 0, 50, 100}},
+        {"chunk refused once", {FaultKind::RefuseChunk, DeviceSelector::Keyboard, 1, 3, 0.0, CmdWriteFirmware},
+         {"writeFirmware error"}, {0, 0, 50, 100}},
+        {"block crc exchange fails", {FaultKind::DropReply, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBlockCrc},
+         {"crc error"}, {0, 0, 50, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        ui.ClearRecords();
+        Scenario scenario = FastScenario();
+        scenario.faults = {c.fault};
+        Start(scenario);
+        const auto image = PatternImage(8192, 7);
+        TempFirmwareFile file(105, 0, KeyboardPid, image);
+        Update(file.Path());
+        auto texts = ui.BoxTexts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end() - 1), c.messages);
+        EXPECT_EQ(texts.back(), Success);
+        EXPECT_EQ(ui.ProgressPositions(), c.positions);
+        EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
+    }
+}

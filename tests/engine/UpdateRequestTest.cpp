@@ -1,0 +1,181 @@
+// The update button's request: the file dialog, the checks before any
+// device is touched, and the confirmation.
+#include "engine/VersionTexts.h"
+#include "tests/engine/UpdateBench.h"
+
+TEST(ConfirmationText, FourFormsWithBetaPartsOnlyWhereNonZero)
+{
+    struct Case {
+        std::uint32_t file, device;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {0x00030069, 0x00020068, "Firmware Version:  1.05 beta:3 and current is 1.04 beta:2 \n"},
+        {0x00000069, 0x00020068, "Firmware Version:  1.05 and current is 1.04 beta:2 \n"},
+        {0x00030069, 0x00000068, "Firmware Version:  1.05 beta:3 and current is 1.04 \n"},
+        {200, 190, "Firmware Version:  2.00 and current is 1.90 \n"},
+        {65535, 0, "Firmware Version:  655.35 and current is 0.00 \n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConfirmationText("Firmware Version: ", c.file, "and current is", c.device), c.expected);
+    // Single-precision division gives the exact decimal for every 16-bit number.
+    for (std::uint32_t v = 0; v <= 0xFFFF; ++v) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%u.%02u", v / 100, v % 100);
+        ASSERT_EQ(FormatVersionNumber(static_cast<std::uint16_t>(v)), expected);
+    }
+}
+
+TEST_F(UpdateBench, TheFileDialogOffersDatFilesFromTheCurrentDirectory)
+{
+    Start();
+    ui.SetCurrentDirectory("/home/user/firmware");
+    ui.AnswerFileDialog(std::nullopt);
+    dlg->StartUpdate();
+    const auto dialogs = ui.FileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].filter, "File type(*.dat)");
+    EXPECT_EQ(dialogs[0].pattern, "*.dat");
+    EXPECT_EQ(dialogs[0].initialDir, "/home/user/firmware");
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileDialogCancelled);
+
+    ui.SetLanguage(kLangChineseSimplified);
+    dlg->StartUpdate();
+    EXPECT_EQ(ui.FileDialogs().at(1).filter, "文件类型中显示的内容(*.dat)");
+}
+
+TEST_F(UpdateBench, CancelClosesTheDeviceAndLeavesEverythingAsItWas)
+{
+    Start();
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+    Update(file.Path(), {IDCANCEL});
+    EXPECT_EQ(ui.DebugLines(), std::vector<std::string>{"MessageBox == IDCANCEL\n"});
+    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Cancelled);
+    EXPECT_EQ(Requests(CmdBeginUpdate), 0);
+    EXPECT_EQ(g_updateThread.load(), kNoThread);
+    EXPECT_EQ(g_updating.load(), 0);
+    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
+    EXPECT_EQ(emulator->OpenHandleCount(), 0u);
+}
+
+TEST_F(UpdateBench, WiredFileForAProductNotAttachedListsWhatIs)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboard.onCable = false;
+    Start(scenario);
+    TempFirmwareFile file(105, 0, 0x00017A12, PatternImage(100));
+    Update(file.Path());
+    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"The firmware is not supported \nfilePid:17a12 \nfind pid:7a17 \n"});
+    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::NotSupported);
+    EXPECT_EQ(emulator->OpenHandleCount(), 0u);
+}
+
+TEST_F(UpdateBench, AFilePidWithUpperBitsFindsTheDeviceByItsLow16Bits)
+{
+    Start();
+    const auto image = PatternImage(100);
+    TempFirmwareFile file(105, 0, 0xABCD0000u | KeyboardPid, image);
+    Update(file.Path());
+    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
+}
+
+TEST_F(UpdateBench, WirelessWithoutALinkedKeyboardOrWithoutADongle)
+{
+    for (bool dongle : {true, false}) {
+        SCOPED_TRACE(dongle);
+        TearDown();
+        ui.ClearRecords();
+        Scenario scenario = FastScenario();
+        scenario.keyboardLinked = false;
+        scenario.dongle.onCable = dongle;
+        Start(scenario);
+        SelectWireless();
+        TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+        Update(file.Path());
+        EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"键盘未连接"});
+        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::KeyboardNotConnected);
+    }
+}
+
+TEST_F(UpdateBench, AVersionQueryWithoutAnswerShowsZero)
+{
+    Scenario scenario = FastScenario();
+    // The version query is not framed; dropping five replies silences it.
+    scenario.faults = {{FaultKind::DropReply, DeviceSelector::Keyboard, 1, 5, 0.0, -1}};
+    Start(scenario);
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+    ui.ClearRecords();
+    Update(file.Path(), {IDCANCEL});
+    EXPECT_EQ(ui.BoxTexts().at(0), "Firmware Version:  1.05 and current is 0.00 \n");
+}
+
+TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    };
+    auto announces5000 = TempFirmwareFile::Header(105, 0, 5000, KeyboardPid);
+    announces5000.resize(28 + 4999, 0x11);
+    const std::vector<Case> cases = {
+        {"shorter than the header", {1, 2, 3, 4}, "The firmware file is damaged: it is shorter than its 28-byte header.\n"},
+        {"shorter than the image", announces5000,
+         "The firmware file is incomplete: its header announces an image of 5000 bytes, but the file holds only "
+         "5027 bytes.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        ui.ClearRecords();
+        Start();
+        emulator->ClearTranscript();
+        TempFirmwareFile file(c.bytes);
+        Update(file.Path());
+        EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(emulator->Transcript().empty());
+        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileDamaged);
+    }
+    TearDown();
+    ui.ClearRecords();
+    Start();
+    ui.AnswerFileDialog("/nonexistent/firmware.dat");
+    dlg->StartUpdate();
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
+    EXPECT_EQ(dlg->ChosenPath(), "/nonexistent/firmware.dat");
+}
+
+TEST_F(UpdateBench, ConfirmingDisablesTheControlsBeforeTheWorkerStarts)
+{
+    Start();
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+    ui.AnswerFileDialog(file.Path());
+    ui.ClearRecords();
+    // At the first box the worker shows (the result), look at the order of events.
+    dlg->StartUpdate();
+    WaitForWorker();
+    const auto events = ui.Events();
+    const auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+    EXPECT_LT(at("enable 1007 0"), at("enable 1012 0"));
+    EXPECT_LT(at("enable 1012 0"), at("enable 1013 0"));
+    EXPECT_LT(at("enable 1013 0"), at("progress 0"));
+    EXPECT_LT(at("progress 0"), at("box  更新成功 \n"));
+    EXPECT_LT(at("box  更新成功 \n"), at("enable 1007 1"));
+    EXPECT_EQ(g_viaDongle.load(), 0);
+}
+
+TEST_F(UpdateBench, TwoUpdatesInARowReleaseTheFirstWorker)
+{
+    Start();
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+    Update(file.Path());
+    const ThreadHandle first = g_updateThread.load();
+    Update(file.Path());
+    EXPECT_NE(g_updateThread.load(), first);
+    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+    // The second run found every block in place.
+    EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 1u);
+}

@@ -1,0 +1,53 @@
+#include "tests/support/FirmwareFiles.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "protocol/Reports.h"
+
+std::vector<std::uint8_t> TempFirmwareFile::Header(std::uint16_t version, std::uint16_t beta,
+                                                   std::uint32_t imageSize, std::uint32_t pid)
+{
+    std::vector<std::uint8_t> header(28, 0);
+    PutU16(&header[0], version);
+    PutU16(&header[2], beta);
+    PutU32(&header[8], imageSize);
+    PutU32(&header[12], pid);
+    return header;
+}
+
+TempFirmwareFile::TempFirmwareFile(std::uint16_t version, std::uint16_t beta, std::uint32_t pid,
+                                   const std::vector<std::uint8_t>& image)
+    : TempFirmwareFile([&] {
+          auto bytes = Header(version, beta, static_cast<std::uint32_t>(image.size()), pid);
+          bytes.insert(bytes.end(), image.begin(), image.end());
+          return bytes;
+      }())
+{
+}
+
+TempFirmwareFile::TempFirmwareFile(const std::vector<std::uint8_t>& bytes)
+{
+    char dir[] = "/tmp/corvane-test-XXXXXX";
+    dir_ = mkdtemp(dir);
+    path_ = dir_ + "/firmware.dat";
+    std::ofstream out(path_, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempFirmwareFile::~TempFirmwareFile()
+{
+    std::remove(path_.c_str());
+    rmdir(dir_.c_str());
+}
+
+std::vector<std::uint8_t> PatternImage(std::size_t size, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> image(size);
+    for (std::size_t i = 0; i < size; ++i)
+        image[i] = static_cast<std::uint8_t>((i * 31 + (i >> 12) * 7 + seed) ^ (i >> 8));
+    return image;
+}

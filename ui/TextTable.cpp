@@ -1,0 +1,76 @@
+#include "ui/TextTable.h"
+
+#include <map>
+
+#include "ui/WindowServices.h"
+
+namespace {
+
+struct Entry {
+    const char* chinese;
+    const char* english;
+};
+
+const std::map<int, Entry>& Table()
+{
+    static const std::map<int, Entry> table = {
+        {TextFileType, {"文件类型中显示的内容", "File type"}},
+        {TextUpgraded, {"升级成功。", "Firmware upgraded!"}},
+        {TextTitle, {"Corvane Keyboard Update v1.00", "Corvane Keyboard Update v1.00"}},
+        {TextUpdateButton, {"USB 升级", "USB Update"}},
+        {TextWiredSteps,
+         {"1.升级键盘:将模式开关移动到 OFF, 插入 USB。\r\n\r\n2.升级接收器: 接收器插入PC\r\n\r\n"
+          "3.点击 \"USB 升级\" 按钮，选择升级文件\r\n\r\n4.若选择有线升级，请单独升级键盘和接收器，一次只升级一个。",
+          "1. Update the keyboard: turn the mode switch to OFF position and connect it via USB cable.\r\n\r\n"
+          "2. Update the 2.4G dongle: connect it to the USB port of your PC.\r\n\r\n"
+          "3. Click on the \"Update\" button and select the file to proceed.\r\n\r\n"
+          "4. Pls update the keyboard and dongle individually if you select \"update over wired\", "
+          "this tool can only update one device at a time. "}},
+        {TextCurrentIs, {"当前版本为", "and current is"}},
+        {TextFirmwareVersion, {"固件版本: ", "Firmware Version: "}},
+        {TextWirelessSteps,
+         {"1.将模式开关移动到 2.4 ，接收器插入 USB。\r\n\r\n2.点击 \"USB 升级\" 按钮，选择升级文件。",
+          "1. Turn the mode switch to 2.4g position and connect the dongle.\r\n\r\n"
+          "2. Click on the \"Update\" button and select the file to proceed."}},
+        {TextFileTooShortForHeader,
+         {"固件文件已损坏：文件不足 28 字节，容不下文件头。\n",
+          "The firmware file is damaged: it is shorter than its 28-byte header.\n"}},
+        {TextFileTooShortForImage,
+         {"固件文件不完整：文件头声明映像为 %u 字节，文件只有 %llu 字节。\n",
+          "The firmware file is incomplete: its header announces an image of %u bytes, "
+          "but the file holds only %llu bytes.\n"}},
+        {TextFileReadFailed,
+         {"更新过程中无法读取固件文件（已被移动、锁定或截短），更新已停止。\n",
+          "The firmware file could not be read during the update (moved, locked or shortened). "
+          "The update was stopped.\n"}},
+        {TextEraseRefused,
+         {"设备多次拒绝擦除地址 0x%x 处的块，更新已停止。\n",
+          "The device kept refusing to erase the block at 0x%x. The update was stopped.\n"}},
+        {TextDeviceNotBack,
+         {"设备重启后 60 秒内没有重新连接。\n",
+          "The device did not come back within 60 seconds after its restart.\n"}},
+        {TextChunkRefused,
+         {"设备拒绝了地址 0x%x 处的数据，已重试 %u 次，更新已停止。\n",
+          "The device refused the data at 0x%x %u times in a row. The update was stopped.\n"}},
+        {TextStartFailed,
+         {"无法启动更新。\n", "The update could not be started.\n"}},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::string TextById(int resourceId)
+{
+    const bool chinese = resourceId < EnglishTextBase;
+    const int index = resourceId - (chinese ? ChineseTextBase : EnglishTextBase);
+    auto it = Table().find(index);
+    if (it == Table().end()) return {};
+    return chinese ? it->second.chinese : it->second.english;
+}
+
+std::string LoadText(std::uint16_t uiLanguage, int index)
+{
+    const int base = uiLanguage == kLangChineseSimplified ? ChineseTextBase : EnglishTextBase;
+    return TextById(base + index);
+}

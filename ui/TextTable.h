@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The tool's localized texts. Each exists twice in the string table: the
+// Chinese one at ChineseTextBase + index, the English one at
+// EnglishTextBase + index.
+inline constexpr int ChineseTextBase = 129;
+inline constexpr int EnglishTextBase = 238;
+
+// Text indices.
+inline constexpr int TextFileType = 3;
+inline constexpr int TextUpgraded = 4;
+inline constexpr int TextTitle = 6;
+inline constexpr int TextUpdateButton = 12;
+inline constexpr int TextWiredSteps = 14;
+inline constexpr int TextCurrentIs = 15;
+inline constexpr int TextFirmwareVersion = 18;
+inline constexpr int TextWirelessSteps = 19;
+// Texts of our own, for what the tool refuses or gives up on.
+inline constexpr int TextFileTooShortForHeader = 40;  // no arguments
+inline constexpr int TextFileTooShortForImage = 41;   // %u announced bytes, %llu file bytes
+inline constexpr int TextFileReadFailed = 42;         // no arguments
+inline constexpr int TextEraseRefused = 43;           // %x block address
+inline constexpr int TextDeviceNotBack = 44;          // no arguments
+inline constexpr int TextChunkRefused = 45;           // %x chunk address, %u times
+inline constexpr int TextStartFailed = 46;            // no arguments
+
+// The string with this resource ID; empty when there is none.
+std::string TextById(int resourceId);
+
+// The text of `index` in the language `uiLanguage` names: Chinese for
+// exactly 0x0804, English otherwise.
+std::string LoadText(std::uint16_t uiLanguage, int index);
+
+// The radio captions that replace the template's Chinese ones in English.
+inline constexpr const char* WiredRadioEnglish = "Update the keyboard/dongle over wired";
+inline constexpr const char* WirelessRadioEnglish = "Update the keyboard wirelessly";

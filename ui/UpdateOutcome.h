@@ -1,0 +1,24 @@
+#pragma once
+
+// How the last update request, or the update it started, ended. The dialog
+// tells the user through its message boxes; the command line also turns
+// this into its exit status.
+enum class UpdateOutcome {
+    None,                  // no request yet
+    FileDialogCancelled,   // the user chose no file
+    FileUnreadable,        // the chosen file could not be opened
+    FileDamaged,           // shorter than its header, or than the image it announces
+    KeyboardNotConnected,  // wireless route: the dongle reports no linked keyboard
+    NotSupported,          // wired route: no attached device for the file's product
+    Cancelled,             // the user answered Cancel to the confirmation
+    StartFailed,           // the worker thread could not be started
+    Running,               // the worker runs
+    BeginRefused,          // the device did not open the update
+    FileReadFailed,        // the file could not be read during the update
+    EraseRefused,          // a block's erase kept failing
+    ChunkRefused,          // one chunk kept being refused (bounded front ends only)
+    VerifyFailed,          // a block's CRC differed in the verify pass
+    DeviceNotBack,         // the device did not come back after the restart
+    VersionMismatch,       // it came back with another version than the file's
+    Succeeded,             // it came back with the file's version
+};
