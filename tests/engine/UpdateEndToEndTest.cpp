@@ -163,3 +163,30 @@ TEST_F(UpdateBench, RecoverableFaultsShowTheirMessageAndTheUpdateStillSucceeds)
         EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     }
 }
+
+TEST_F(UpdateBench, ALateReplyForOneBlockIsNeverTakenForTheNext)
+{
+    // Two blocks of equal content; the first is already on the device. The
+    // first comparison's first reply comes late, and its second attempt takes
+    // it; the second attempt's own reply then waits on the handle when the
+    // second block is compared. Taken for the second block's answer, it
+    // would skip a block that was never written.
+    auto block = PatternImage(4096, 4);
+    std::vector<std::uint8_t> image = block;
+    image.insert(image.end(), block.begin(), block.end());
+    Scenario scenario = FastScenario();
+    scenario.keyboard.flash = block;
+    scenario.faults = {{FaultKind::LateReply, DeviceSelector::Keyboard, 1, 1, 0.0, CmdBlockCrc}};
+    Start(scenario);
+    int comparisons = 0;
+    hooked->beforeWrite = [&](const std::uint8_t* report) {
+        // Let the late reply arrive before the second attempt reads.
+        if (GetU32(report + 2) == CmdBlockCrc && ++comparisons == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(4 * 1500 * Scale)));
+    };
+    TempFirmwareFile file(105, 0, KeyboardPid, image);
+    Update(file.Path());
+    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
+    EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 1u);
+    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+}
