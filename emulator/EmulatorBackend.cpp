@@ -73,9 +73,27 @@ std::vector<HidInterfaceInfo> EmulatorBackend::Enumerate()
 DeviceHandle EmulatorBackend::Open(const std::string& path)
 {
     std::lock_guard lock(mutex_);
-    for (const auto& listed : ListedInterfaces())
-        if (listed.info.path == path) return handles_.Open(listed.key);
+    for (const auto& listed : ListedInterfaces()) {
+        if (listed.info.path != path) continue;
+        if (DeniedLocked(listed.key)) return kNoDevice;
+        return handles_.Open(listed.key);
+    }
     return kNoDevice;
+}
+
+bool EmulatorBackend::PermissionDenied(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& listed : ListedInterfaces())
+        if (listed.info.path == path) return DeniedLocked(listed.key);
+    return false;
+}
+
+bool EmulatorBackend::DeniedLocked(InterfaceKey key) const
+{
+    if (key.owner == static_cast<int>(IndexOf(EmulatedProduct::Keyboard))) return scenario_.keyboard.permissionDenied;
+    if (key.owner == static_cast<int>(IndexOf(EmulatedProduct::Dongle))) return scenario_.dongle.permissionDenied;
+    return false;
 }
 
 int EmulatorBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs)

@@ -42,6 +42,7 @@ public:
     // A negative timeout waits until a report comes or the device leaves.
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
     void Close(DeviceHandle handle) override;
+    bool PermissionDenied(const std::string& path) override;
     void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;
 
     // Inspection.
@@ -82,6 +83,7 @@ private:
     EmulatedDevice& Device(EmulatedProduct product) { return devices_[IndexOf(product)]; }
     const EmulatedDevice& Device(EmulatedProduct product) const { return devices_[IndexOf(product)]; }
     bool PresentLocked(EmulatedProduct product) const;
+    bool DeniedLocked(InterfaceKey key) const;  // a device this user may not open
     bool LinkedLocked() const;
     std::vector<ListedInterface> ListedInterfaces() const;
     void HandleRequest(EmulatedProduct cable, const Report& request, TimePoint arrived, Notices& notices);

@@ -37,6 +37,7 @@ struct EmulatedDeviceSetup {
     std::uint32_t version = 0x0064;              // 1.00
     std::vector<std::uint8_t> flash;             // padded with 0xFF to flashSize
     std::optional<std::uint32_t> versionAfterRestart;  // comes back with this one
+    bool permissionDenied = false;  // listed, but this user may not open it (no udev rule)
 };
 
 // One emulated set-up, shared by tests, benchmarks and the demo.

@@ -39,6 +39,9 @@ void AddDeviceKeys(std::map<std::string, Setter>& keys, const std::string& prefi
     keys[prefix + "version"] = [device](const std::string& v, Scenario& s, std::string& e) {
         return ParseVersionWord(v, (s.*device).version, e);
     };
+    keys[prefix + "permission_denied"] = [device](const std::string& v, Scenario& s, std::string& e) {
+        return ParseYesNo(v, (s.*device).permissionDenied, e);
+    };
     keys[prefix + "version_after_restart"] = [device](const std::string& v, Scenario& s,
                                                       std::string& e) {
         std::uint32_t word = 0;

@@ -44,6 +44,14 @@ public:
     virtual int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length,
                      int timeoutMs) = 0;
 
+    // True when the interface is there but this user may not open it (a
+    // hidraw node without the udev rule). Only a diagnosis: Open decides.
+    virtual bool PermissionDenied(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
+
     // Releases a handle; kNoDevice is allowed and does nothing.
     virtual void Close(DeviceHandle handle) = 0;
 

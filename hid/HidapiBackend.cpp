@@ -1,7 +1,10 @@
 #include "hid/HidapiBackend.h"
 
 #include <hidapi/hidapi.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -102,6 +105,11 @@ void HidapiBackend::Close(DeviceHandle handle)
         state_->devices.erase(it);
     }
     hid_close(device);
+}
+
+bool HidapiBackend::PermissionDenied(const std::string& path)
+{
+    return access(path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
 
 void HidapiBackend::SetDeviceChangeListener(std::function<void(std::uint32_t)> listener)

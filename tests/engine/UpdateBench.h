@@ -30,6 +30,7 @@ public:
         return inner_.Read(handle, data, length, timeoutMs);
     }
     void Close(DeviceHandle handle) override { inner_.Close(handle); }
+    bool PermissionDenied(const std::string& path) override { return inner_.PermissionDenied(path); }
     void SetDeviceChangeListener(std::function<void(std::uint32_t)> listener) override
     {
         inner_.SetDeviceChangeListener(std::move(listener));

@@ -1,0 +1,44 @@
+#pragma once
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "hid/HidBackend.h"
+
+// The environment variable that asks either front end for a trace file.
+inline constexpr const char* TraceEnvironmentVariable = "CORVANE_TRACE";
+
+// Wraps another backend and appends one line per report written or read:
+//   <seconds since the trace began> write|read <the report in hex>
+// e.g. "0.004213 write 8105c1000000...". Only report bytes and times go into
+// the file, so a user can send it with a failed update's story and nothing
+// of their machine (paths, file names) leaks into it. A read that timed out
+// carried no report and writes no line.
+class TracingBackend : public HidBackend {
+public:
+    // Appends to the file at `path`; Opened() tells whether that worked.
+    // Without a file the backend only passes calls through.
+    TracingBackend(HidBackend& inner, const std::string& path);
+    ~TracingBackend() override;
+    TracingBackend(const TracingBackend&) = delete;
+    TracingBackend& operator=(const TracingBackend&) = delete;
+
+    bool Opened() const { return file_ != nullptr; }
+
+    std::vector<HidInterfaceInfo> Enumerate() override;
+    DeviceHandle Open(const std::string& path) override;
+    int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override;
+    int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
+    void Close(DeviceHandle handle) override;
+    void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;
+
+private:
+    void Append(const char* direction, const std::uint8_t* data, std::size_t length);
+
+    HidBackend& inner_;
+    std::FILE* file_ = nullptr;
+    std::mutex fileMutex_;  // lines from several threads never interleave
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
