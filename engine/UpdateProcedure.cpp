@@ -5,6 +5,7 @@
 
 #include "engine/VersionTexts.h"
 #include "protocol/Queries.h"
+#include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/TextTable.h"
 
@@ -135,6 +136,7 @@ UpdateOutcome CUpdateDlg::AwaitDevice(const FirmwareHeader& header, bool wireles
 // is still selected, probes the dongle once and restarts the poll.
 void CUpdateDlg::EndUpdate()
 {
+    if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Release();
     m_ui.EnableControl(g_btnUpdate, 1);
     m_ui.EnableControl(g_radioWired, 1);
     m_ui.EnableControl(g_radioWireless, 1);

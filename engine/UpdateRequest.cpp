@@ -5,6 +5,7 @@
 #include "engine/VersionTexts.h"
 #include "image/FirmwareFile.h"
 #include "protocol/Queries.h"
+#include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/TextTable.h"
 
@@ -124,6 +125,7 @@ void CUpdateDlg::LaunchWorker(DeviceHandle device)
     m_ui.EnableControl(g_radioWireless, 0);
     g_updating = 1;
     m_ui.SetProgressPos(g_progress, 0);
+    if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Acquire();  // without logind the update goes on
     m_ui.Sleep(WorkerStartPauseMs);
     SetOutcome(UpdateOutcome::Running);
     const ThreadHandle previous = g_updateThread.exchange(kNoThread);

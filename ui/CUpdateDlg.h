@@ -13,6 +13,7 @@
 #include "ui/WindowServices.h"
 
 class HidBackend;
+class SleepInhibitor;
 
 // The product IDs the wired route probes, in this order: the keyboard on its
 // cable, then the dongle.
@@ -67,6 +68,8 @@ public:
     std::uint32_t ReportedVersion() const { return m_reportedVersion.load(); }
     // Bounds one refused chunk's repetitions (0 = without end, the dialog's way).
     void SetChunkRetryLimit(std::uint32_t limit) { m_chunkRetryLimit = limit; }
+    // Held from the confirmation until the update ends, whatever its end.
+    void SetSleepInhibitor(SleepInhibitor* inhibitor) { m_sleepInhibitor = inhibitor; }
 
     // Bounds of the update procedure.
     static constexpr int EraseRetakeLimit = 3;       // a failing block is taken again at most 3 times
@@ -105,6 +108,7 @@ private:
     std::atomic<UpdateOutcome> m_outcome{UpdateOutcome::None};
     std::atomic<std::uint32_t> m_reportedVersion{0};
     std::atomic<std::uint32_t> m_chunkRetryLimit{0};
+    SleepInhibitor* m_sleepInhibitor = nullptr;
     // Starting and stopping the poll never happen on two threads at once: the
     // route handlers (UI thread) and the end of an update (worker) take it.
     std::mutex m_pollControl;

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "system/SleepInhibitor.h"
 #include "tests/engine/UpdateBench.h"
 
 TEST_F(UpdateBench, AVerifyMismatchInTheLastBlockStopsBeforeFinishing)
@@ -130,4 +131,40 @@ TEST_F(UpdateBench, TheUpdateHandleIsClosedAfterTheRestart)
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     Update(file.Path());
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);
+}
+
+TEST_F(UpdateBench, SystemSleepIsHeldOffFromTheConfirmationToTheEndWhateverTheEnd)
+{
+    class RecordingInhibitor : public SleepInhibitor {
+    public:
+        std::atomic<bool> held{false};
+        std::atomic<int> acquired{0};
+        bool Acquire() override
+        {
+            held = true;
+            ++acquired;
+            return true;
+        }
+        void Release() override { held = false; }
+    };
+    for (bool beginRefused : {false, true}) {
+        SCOPED_TRACE(beginRefused);
+        TearDown();
+        ui.ClearRecords();
+        Scenario scenario = FastScenario();
+        if (beginRefused)
+            scenario.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate}};
+        Start(scenario);
+        RecordingInhibitor inhibitor;
+        dlg->SetSleepInhibitor(&inhibitor);
+        bool heldAtTheLastBox = false;
+        ui.OnBox([&](const ScriptedServices::Box& box) {
+            if (box.buttons == MsgButtons::Ok) heldAtTheLastBox = inhibitor.held;
+        });
+        TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+        Update(file.Path());
+        EXPECT_EQ(inhibitor.acquired.load(), 1);
+        EXPECT_TRUE(heldAtTheLastBox);
+        EXPECT_FALSE(inhibitor.held.load());
+    }
 }
