@@ -64,21 +64,32 @@ std::vector<EmulatorBackend::ListedInterface> EmulatorBackend::ListedInterfaces(
 
 std::vector<HidInterfaceInfo> EmulatorBackend::Enumerate()
 {
-    std::lock_guard lock(mutex_);
     std::vector<HidInterfaceInfo> infos;
-    for (const auto& listed : ListedInterfaces()) infos.push_back(listed.info);
+    Notices notices;
+    {
+        std::lock_guard lock(mutex_);
+        RunDueBusEventsLocked(notices);
+        for (const auto& listed : ListedInterfaces()) infos.push_back(listed.info);
+    }
+    Raise(notices);
     return infos;
 }
 
 DeviceHandle EmulatorBackend::Open(const std::string& path)
 {
-    std::lock_guard lock(mutex_);
-    for (const auto& listed : ListedInterfaces()) {
-        if (listed.info.path != path) continue;
-        if (DeniedLocked(listed.key)) return kNoDevice;
-        return handles_.Open(listed.key);
+    DeviceHandle handle = kNoDevice;
+    Notices notices;
+    {
+        std::lock_guard lock(mutex_);
+        RunDueBusEventsLocked(notices);
+        for (const auto& listed : ListedInterfaces()) {
+            if (listed.info.path != path) continue;
+            if (!DeniedLocked(listed.key)) handle = handles_.Open(listed.key);
+            break;
+        }
     }
-    return kNoDevice;
+    Raise(notices);
+    return handle;
 }
 
 bool EmulatorBackend::PermissionDenied(const std::string& path)
@@ -103,15 +114,19 @@ int EmulatorBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::s
     std::copy_n(data, std::min(length, ReportSize), report.begin());
     const double latencyMs = scenario_.latencyUsPerReport / 1000.0;
     Notices notices;
+    bool alive = false;
     {
         std::lock_guard lock(mutex_);
+        RunDueBusEventsLocked(notices);
         const auto key = handles_.KeyOf(handle);
-        if (!key || !handles_.IsAlive(handle)) return -1;
-        const bool protocolInterface = key->owner < static_cast<int>(EmulatedProductCount) && key->number == 2;
+        alive = key && handles_.IsAlive(handle);
+        const bool protocolInterface =
+            alive && key->owner < static_cast<int>(EmulatedProductCount) && key->number == 2;
         if (protocolInterface)
             HandleRequest(static_cast<EmulatedProduct>(key->owner), report, clock_.After(latencyMs), notices);
     }
     Raise(notices);
+    if (!alive) return -1;
     // A write slower than the caller's wait still reaches the device.
     const bool tooSlow = timeoutMs >= 0 && latencyMs > timeoutMs;
     std::this_thread::sleep_for(clock_.Real(tooSlow ? timeoutMs : latencyMs));

@@ -98,6 +98,10 @@ private:
 
     // Runs restarts and replugs on time, even while nobody calls the backend.
     void TimerLoop();
+    // Carries out the bus events whose time has come. Every call from the
+    // host does so first, so that what the host sees never lags behind the
+    // clock while the timer thread has yet to wake.
+    void RunDueBusEventsLocked(Notices& notices);
     // Calls the listener; never with mutex_ held.
     void Raise(const Notices& notices);
 

@@ -42,6 +42,11 @@ void EmulatorBackend::RunBusEvent(const BusEvent& event, Notices& notices)
     if (PresentLocked(event.device)) notices.push_back(kDeviceArrival);
 }
 
+void EmulatorBackend::RunDueBusEventsLocked(Notices& notices)
+{
+    for (const BusEvent& event : busEvents_.TakeDue(ScaledClock::Clock::now())) RunBusEvent(event, notices);
+}
+
 void EmulatorBackend::TimerLoop()
 {
     std::unique_lock lock(mutex_);
@@ -55,7 +60,7 @@ void EmulatorBackend::TimerLoop()
             continue;
         }
         Notices notices;
-        for (const BusEvent& event : busEvents_.TakeDue(ScaledClock::Clock::now())) RunBusEvent(event, notices);
+        RunDueBusEventsLocked(notices);
         lock.unlock();
         Raise(notices);
         lock.lock();

@@ -51,8 +51,8 @@ void CUpdateDlg::RunUpdate(DeviceHandle device, FirmwareHeader header)
     if (outcome == UpdateOutcome::Running && FinishUpdate(ctx, device, header)) RestartDevice(ctx, device);
     m_hid.CloseHandle(device);  // not used after the restart
     if (outcome == UpdateOutcome::Running) outcome = AwaitDevice(header, wireless);
-    SetOutcome(outcome);
     EndUpdate();
+    SetOutcome(outcome);  // last: whoever sees it change finds the dialog handed back
 }
 
 UpdateOutcome CUpdateDlg::ProgramBlocks(CommandContext& ctx, DeviceHandle device, std::uint32_t imageSize)

@@ -34,6 +34,8 @@ int TracingBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t le
 
 void TracingBackend::Close(DeviceHandle handle) { inner_.Close(handle); }
 
+bool TracingBackend::PermissionDenied(const std::string& path) { return inner_.PermissionDenied(path); }
+
 void TracingBackend::SetDeviceChangeListener(std::function<void(std::uint32_t)> listener)
 {
     inner_.SetDeviceChangeListener(std::move(listener));

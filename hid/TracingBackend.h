@@ -32,6 +32,7 @@ public:
     int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override;
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
     void Close(DeviceHandle handle) override;
+    bool PermissionDenied(const std::string& path) override;
     void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;
 
 private:

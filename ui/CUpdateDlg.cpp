@@ -44,6 +44,12 @@ void CUpdateDlg::OnClose()
     if (worker != kNoThread) m_ui.ReleaseThread(worker);
 }
 
+void CUpdateDlg::OnDestroy()
+{
+    std::lock_guard pollControl(m_pollControl);
+    StopPolling();
+}
+
 std::string CUpdateDlg::LoadText(int index) { return ::LoadText(m_ui.UserUiLanguage(), index); }
 
 bool CUpdateDlg::ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest)

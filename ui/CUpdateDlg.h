@@ -33,6 +33,8 @@ public:
     int OnInitDialog();
     // Releases the worker's thread handle; the worker itself goes on.
     void OnClose();
+    // Stops the dongle poll, for a front end that is done with the dialog.
+    void OnDestroy();
 
     // --- the update request (the update button) ---
     void StartUpdate();
@@ -43,6 +45,7 @@ public:
     void OnWirelessRoute();
     // Acts on arrivals, removals and "nodes changed"; always answers TRUE.
     int OnDeviceChange(std::uint32_t eventCode, std::uintptr_t data);
+    // Callers hold the poll lock (route handlers, the update's start and end).
     void StartPolling();
     void StopPolling();
     void PollDongle();
@@ -63,6 +66,7 @@ public:
     const FirmwareHeader& Header() const { return m_header; }
     const std::string& ChosenPath() const { return m_path; }
     std::uint32_t DeviceVersion() const { return m_deviceVersion; }
+    // Set last of all when an update ends, after the controls are given back.
     UpdateOutcome Outcome() const { return m_outcome.load(); }
     // Version the device reported after the update (0 when it did not answer).
     std::uint32_t ReportedVersion() const { return m_reportedVersion.load(); }

@@ -1,0 +1,103 @@
+// `info`: what a firmware file holds, without touching any device.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "cli/Command.h"
+#include "cli/ExitStatus.h"
+#include "cli/JsonText.h"
+#include "cli/VersionWords.h"
+#include "engine/VersionTexts.h"
+#include "image/FirmwareFile.h"
+#include "protocol/Crc16.h"
+
+namespace {
+
+struct FileFacts {
+    FirmwareHeader header;
+    std::uint64_t length = 0;
+    bool wholeImage = false;
+    std::optional<std::uint16_t> imageCrc;  // only for a whole image
+};
+
+// CRC-16 over the image bytes, read in one go: images are at most a few
+// hundred KiB, the size of the device's flash.
+std::optional<std::uint16_t> WholeImageCrc(const std::string& path, std::uint32_t imageSize)
+{
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(ImageOffset);
+    std::vector<std::uint8_t> image(imageSize);
+    if (!file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(imageSize))) return std::nullopt;
+    return Crc16(image.data(), static_cast<std::int32_t>(imageSize));
+}
+
+std::string CrcText(const std::optional<std::uint16_t>& crc) { return crc ? Format("0x%04x", *crc) : "-"; }
+
+void PrintText(const FileFacts& facts)
+{
+    const FirmwareHeader& h = facts.header;
+    std::printf("version       %s\n", VersionWordText(h.versionWord()).c_str());
+    std::printf("product ID    0x%x\n", h.filePid());
+    std::printf("image size    %u bytes\n", h.imageSize());
+    std::printf("file length   %llu bytes\n", static_cast<unsigned long long>(facts.length));
+    std::printf("whole image   %s\n", facts.wholeImage ? "yes" : "no");
+    std::printf("image CRC-16  %s\n", CrcText(facts.imageCrc).c_str());
+}
+
+void PrintJson(const FileFacts& facts)
+{
+    const FirmwareHeader& h = facts.header;
+    std::printf("{\"version\": %s, \"beta\": %u, \"productId\": %s, \"imageSize\": %u, \"fileLength\": %llu, "
+                "\"wholeImage\": %s, \"imageCrc16\": %s}\n",
+                JsonString(FormatVersionNumber(h.version())).c_str(), h.beta(),
+                JsonString(Format("0x%x", h.filePid())).c_str(), h.imageSize(),
+                static_cast<unsigned long long>(facts.length), JsonBool(facts.wholeImage).c_str(),
+                facts.imageCrc ? JsonString(CrcText(facts.imageCrc)).c_str() : "null");
+}
+
+int RunInfo(DeviceSession&, const CommandArgs& args)
+{
+    const std::string& path = args.positional[0];
+    FileFacts facts;
+    switch (ReadFirmwareHeader(path, facts.header, &facts.length)) {
+    case HeaderReadResult::CannotOpen:
+        PrintError("cannot open " + path);
+        return ExitBadFile;
+    case HeaderReadResult::TooShortForHeader:
+        PrintError(Format("%s holds %llu bytes, fewer than the 28-byte header", path.c_str(),
+                          static_cast<unsigned long long>(facts.length)));
+        return ExitBadFile;
+    case HeaderReadResult::TooShortForImage:
+        break;
+    case HeaderReadResult::Ok:
+        facts.wholeImage = true;
+        facts.imageCrc = WholeImageCrc(path, facts.header.imageSize());
+        break;
+    }
+    if (args.Has("--json")) PrintJson(facts);
+    else PrintText(facts);
+    if (facts.wholeImage) return ExitDone;
+    PrintError("the file holds fewer bytes than the image its header announces");
+    return ExitBadFile;
+}
+
+}  // namespace
+
+Command InfoCommand()
+{
+    return {"info", "show what a firmware file holds",
+            "usage: corvane-fw info FILE [--json]\n"
+            "\n"
+            "Shows the firmware file's header (version, beta, product ID, image\n"
+            "size), the file's length, whether it holds the whole image its header\n"
+            "announces, and the CRC-16 (MODBUS) of that image. Touches no device.\n"
+            "\n"
+            "  --json   print one JSON object instead of text\n"
+            "\n"
+            "Exit status: 0 for a whole firmware file, 4 when the file cannot be\n"
+            "read or holds less than its header announces.\n",
+            {{"--json"}, {}, 1, 1},
+            RunInfo};
+}

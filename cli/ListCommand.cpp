@@ -1,0 +1,102 @@
+// `list`: the keyboard and the dongle found on the cable, with their
+// firmware, and for the dongle whether a keyboard is linked and which
+// firmware that keyboard runs.
+#include <cstdio>
+#include <optional>
+
+#include "cli/Command.h"
+#include "cli/DeviceSession.h"
+#include "cli/ExitStatus.h"
+#include "cli/JsonText.h"
+#include "cli/VersionWords.h"
+#include "hid/CHid.h"
+#include "hid/PermissionHint.h"
+#include "protocol/Queries.h"
+
+namespace {
+
+struct AttachedDevice {
+    std::uint32_t version = 0;                      // 0 also when it did not answer
+    std::optional<std::uint32_t> linkedKeyboard;    // dongle only: the linked keyboard's version
+};
+
+std::optional<AttachedDevice> Probe(CHid& hid, std::uint16_t product)
+{
+    DeviceHandle device;
+    if (hid.FindDevice(device, VendorId, product) == 0) return std::nullopt;
+    AttachedDevice found;
+    found.version = QueryDeviceVersion(hid, device);
+    if (product == DonglePid && QueryKeyboardLink(hid, device) != 0)
+        found.linkedKeyboard = QueryKeyboardVersion(hid, device);
+    hid.CloseHandle(device);
+    return found;
+}
+
+std::string JsonVersion(std::uint32_t word)
+{
+    return "\"version\": " + JsonString(VersionWordText(word & 0xFFFF)) + ", \"beta\": " + std::to_string(word >> 16);
+}
+
+std::string JsonDevice(const std::optional<AttachedDevice>& device, bool isDongle)
+{
+    if (!device) return "{\"found\": false}";
+    std::string json = "{\"found\": true, " + JsonVersion(device->version);
+    if (isDongle) {
+        json += ", \"keyboardLinked\": " + JsonBool(device->linkedKeyboard.has_value());
+        if (device->linkedKeyboard) json += ", \"keyboard\": {" + JsonVersion(*device->linkedKeyboard) + "}";
+    }
+    return json + "}";
+}
+
+std::string TextLine(const char* name, std::uint16_t product, const std::optional<AttachedDevice>& device)
+{
+    std::string line = std::string(name) + "  4b3d:" + (product == KeyboardPid ? "7a11" : "7a17") + "  ";
+    if (!device) return line + "not found";
+    line += "firmware " + VersionWordText(device->version);
+    if (product != DonglePid) return line;
+    if (!device->linkedKeyboard) return line + ", no keyboard linked";
+    return line + ", keyboard linked with firmware " + VersionWordText(*device->linkedKeyboard);
+}
+
+int RunList(DeviceSession& devices, const CommandArgs& args)
+{
+    std::string error;
+    HidBackend* backend = devices.Backend(error);
+    if (backend == nullptr) {
+        PrintError(error);
+        return ExitUsage;
+    }
+    CHid hid(*backend);
+    const auto keyboard = Probe(hid, KeyboardPid);
+    const auto dongle = Probe(hid, DonglePid);
+    if (args.Has("--json")) {
+        std::printf("{\"keyboard\": %s, \"dongle\": %s}\n", JsonDevice(keyboard, false).c_str(),
+                    JsonDevice(dongle, true).c_str());
+    } else {
+        std::printf("%s\n%s\n", TextLine("keyboard", KeyboardPid, keyboard).c_str(),
+                    TextLine("dongle  ", DonglePid, dongle).c_str());
+    }
+    // A device that is there but may not be opened looks absent: say why.
+    const std::string hint = keyboard && dongle ? "" : PermissionHint(*backend, VendorId);
+    if (!hint.empty()) PrintError(hint);
+    return keyboard || dongle ? ExitDone : ExitNoDevice;
+}
+
+}  // namespace
+
+Command ListCommand()
+{
+    return {"list", "show the keyboard and dongle attached, with their firmware versions",
+            "usage: corvane-fw list [--json]\n"
+            "\n"
+            "Shows the keyboard (4b3d:7a11) and the dongle (4b3d:7a17) found on the\n"
+            "USB cable and the firmware each reports, and for the dongle whether a\n"
+            "keyboard is linked to it and which firmware that keyboard runs.\n"
+            "A device that does not answer shows firmware 0.00.\n"
+            "\n"
+            "  --json   print one JSON object instead of text\n"
+            "\n"
+            "Exit status: 0 when at least one device was found, 3 when neither was.\n",
+            {{"--json"}, {}, 0, 0},
+            RunList};
+}

@@ -1,0 +1,121 @@
+// `update`: the dialog's update request and procedure, driven from the
+// terminal. The very same CUpdateDlg runs behind both front ends; this file
+// only plays the user's part: it picks the route, names the file, answers
+// the confirmation and waits for the worker.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "cli/Command.h"
+#include "cli/DeviceSession.h"
+#include "cli/ExitStatus.h"
+#include "cli/OutcomeSummary.h"
+#include "cli/TerminalServices.h"
+#include "cli/UiLanguage.h"
+#include "hid/PermissionHint.h"
+#include "protocol/Reports.h"
+#include "system/LogindInhibitor.h"
+#include "ui/CUpdateDlg.h"
+
+namespace {
+
+// One refused chunk is sent again at most this often in a row: nobody is
+// there to dismiss each "writeFirmware error", so the update must end.
+constexpr std::uint32_t ChunkRetryLimit = 20;
+
+// Why the file could not be opened, for the user: the dialog says nothing.
+std::string WhyUnreadable(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "another program holds it open";
+}
+
+TerminalSettings SettingsFor(const CommandArgs& args, const DeviceSession& devices)
+{
+    TerminalSettings settings;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(args.positional[0], error);
+    settings.chosenFile = error ? args.positional[0] : absolute.string();
+    settings.assumeYes = args.Has("--yes");
+    settings.canAsk = ::isatty(STDIN_FILENO) != 0;
+    settings.progressBar = ::isatty(STDERR_FILENO) != 0;
+    settings.sleepScale = devices.TimeScale();
+    settings.uiLanguage = UiLanguageFromEnvironment();
+    return settings;
+}
+
+// Clicks through the dialog as a person would, and waits for the worker.
+void DriveDialog(CUpdateDlg& dlg, TerminalServices& services, bool wireless)
+{
+    dlg.SetChunkRetryLimit(ChunkRetryLimit);
+    dlg.OnInitDialog();  // selects the wired route and runs the wired check
+    if (wireless) {
+        services.CheckRadio(IDC_WIRELESS);
+        dlg.OnWirelessRoute();
+    }
+    dlg.StartUpdate();
+    const ThreadHandle worker = g_updateThread.load();
+    if (worker != kNoThread) services.WaitForThread(worker);
+    dlg.OnDestroy();  // the wireless route's poll
+    dlg.OnClose();
+    services.EndProgressLine();
+}
+
+int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
+{
+    std::string error;
+    HidBackend* backend = devices.Backend(error);
+    if (backend == nullptr) {
+        PrintError(error);
+        return ExitUsage;
+    }
+    TerminalServices services(SettingsFor(args, devices));
+    CUpdateDlg dlg(services, *backend);
+    LogindInhibitor sleepInhibitor;
+    dlg.SetSleepInhibitor(&sleepInhibitor);
+    DriveDialog(dlg, services, args.Has("--wireless"));
+    const UpdateOutcome outcome = dlg.Outcome();
+    if (outcome == UpdateOutcome::FileUnreadable)
+        PrintError("cannot open " + dlg.ChosenPath() + ": " + WhyUnreadable(dlg.ChosenPath()));
+    else
+        PrintError(OutcomeSummary(outcome, dlg.ReportedVersion(), dlg.Header().versionWord()));
+    if (ExitStatusFor(outcome) == ExitNoDevice) {
+        const std::string hint = PermissionHint(*backend, VendorId);
+        if (!hint.empty()) PrintError(hint);
+    }
+    return ExitStatusFor(outcome);
+}
+
+}  // namespace
+
+Command UpdateCommand()
+{
+    return {"update", "write a firmware file into the keyboard or the dongle",
+            "usage: corvane-fw update FILE [--wireless] [--yes]\n"
+            "\n"
+            "Does what the dialog's update button does. On the wired route (the\n"
+            "default) it updates the device on the cable whose product ID the file\n"
+            "names; with --wireless it updates the keyboard through the dongle.\n"
+            "It shows the file's version beside the device's and asks to go on;\n"
+            "then it programs the blocks that differ, verifies every block,\n"
+            "restarts the device, waits for it and tells whether it now runs the\n"
+            "file's version.\n"
+            "\n"
+            "The dialog's messages are printed on stdout as they stand. The\n"
+            "question is answered with y/N when stdin is a terminal, with OK by\n"
+            "--yes, and with Cancel otherwise. Progress goes to stderr: a bar on a\n"
+            "terminal, else one line \"progress N%\" per block.\n"
+            "\n"
+            "  --wireless   update the keyboard through the dongle\n"
+            "  --yes        answer the question with OK\n"
+            "\n"
+            "Exit status: 0 the device reports the file's version; 1 the update\n"
+            "failed; 2 wrong arguments; 3 no device for the file, or keyboard not\n"
+            "connected; 4 the file cannot be read or is damaged; 5 cancelled.\n",
+            {{"--wireless", "--yes"}, {}, 1, 1},
+            RunUpdateCommand};
+}

@@ -1,0 +1,74 @@
+// corvane-fw list on the emulated keyboard and dongle.
+#include <gtest/gtest.h>
+
+#include "tests/cli/CliRunner.h"
+
+namespace {
+
+struct ListCase {
+    const char* name;
+    const char* scenario;
+    int status;
+    const char* text;
+    const char* json;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class ListCommand : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListCommand, ShowsWhatIsAttachedAsTextAndJson)
+{
+    const ListCase& c = GetParam();
+    TempDir dir;
+    const std::string emulate = "--emulate=" + dir.Write("test.scn", FastScenario(c.scenario));
+    const CliResult text = RunCli({emulate, "list"});
+    EXPECT_EQ(text.status, c.status) << text.err;
+    EXPECT_EQ(text.out, c.text);
+    const CliResult json = RunCli({"list", "--json", emulate});  // device options may follow the command
+    EXPECT_EQ(json.status, c.status);
+    EXPECT_EQ(json.out, c.json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setups, ListCommand,
+    ::testing::Values(
+        ListCase{"both_linked", "keyboard.version = 1.04 beta 2\ndongle.version = 2.10\n", 0,
+                 "keyboard  4b3d:7a11  firmware 1.04 beta:2\n"
+                 "dongle    4b3d:7a17  firmware 2.10, keyboard linked with firmware 1.04 beta:2\n",
+                 "{\"keyboard\": {\"found\": true, \"version\": \"1.04\", \"beta\": 2}, "
+                 "\"dongle\": {\"found\": true, \"version\": \"2.10\", \"beta\": 0, \"keyboardLinked\": true, "
+                 "\"keyboard\": {\"version\": \"1.04\", \"beta\": 2}}}\n"},
+        ListCase{"dongle_only_unlinked", "keyboard.cable = no\nkeyboard.linked = no\n", 0,
+                 "keyboard  4b3d:7a11  not found\n"
+                 "dongle    4b3d:7a17  firmware 1.00, no keyboard linked\n",
+                 "{\"keyboard\": {\"found\": false}, "
+                 "\"dongle\": {\"found\": true, \"version\": \"1.00\", \"beta\": 0, \"keyboardLinked\": false}}\n"},
+        ListCase{"nothing_attached", "keyboard.cable = no\ndongle.cable = no\n", 3,
+                 "keyboard  4b3d:7a11  not found\ndongle    4b3d:7a17  not found\n",
+                 "{\"keyboard\": {\"found\": false}, \"dongle\": {\"found\": false}}\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ListCommandPermissions, ADeviceThisUserMayNotOpenIsExplained)
+{
+    TempDir dir;
+    const std::string emulate =
+        "--emulate=" + dir.Write("test.scn", FastScenario("keyboard.permission_denied = yes\ndongle.cable = no\n"));
+    const CliResult list = RunCli({emulate, "list"});
+    EXPECT_EQ(list.status, 3);
+    EXPECT_NE(list.err.find("may not open it"), std::string::npos) << list.err;
+
+    const std::string firmware = dir.Write("fw.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(100)));
+    const CliResult update = RunCli({emulate, "update", firmware, "--yes"});
+    EXPECT_EQ(update.status, 3);
+    EXPECT_NE(update.err.find("may not open it"), std::string::npos) << update.err;
+}
+
+TEST(ListCommandEnvironment, CorvaneHidEmulatorSelectsTheEmulator)
+{
+    const CliResult run = RunCli({"list"}, {{"CORVANE_HID", "emulator"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("keyboard  4b3d:7a11  firmware 1.00\n", 0), 0u) << run.out;
+}
+
+}  // namespace
