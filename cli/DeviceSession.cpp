@@ -1,6 +1,6 @@
 #include "cli/DeviceSession.h"
 
-#include "cli/DefaultScenarioText.h"
+#include "emulator/DefaultScenarioText.h"
 #include "cli/EmulatorState.h"
 #include "emulator/EmulatorBackend.h"
 #include "emulator/ScenarioText.h"
@@ -36,7 +36,7 @@ bool DeviceSession::OpenEmulator(std::string& error)
     Scenario scenario;
     std::string reason;
     const bool loaded = options_.scenarioPath.empty()
-                            ? ParseScenarioText(DefaultScenarioText, scenario, reason)
+                            ? ParseScenarioText(DefaultScenarioText(), scenario, reason)
                             : LoadScenarioFile(options_.scenarioPath, scenario, reason);
     if (!loaded) {
         error = "scenario " + (options_.scenarioPath.empty() ? "(default)" : options_.scenarioPath) + ": " + reason;

@@ -13,7 +13,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/OutcomeSummary.h"
 #include "cli/TerminalServices.h"
-#include "cli/UiLanguage.h"
+#include "ui/LocaleLanguage.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
 #include "system/LogindInhibitor.h"
@@ -44,7 +44,7 @@ TerminalSettings SettingsFor(const CommandArgs& args, const DeviceSession& devic
     settings.canAsk = ::isatty(STDIN_FILENO) != 0;
     settings.progressBar = ::isatty(STDERR_FILENO) != 0;
     settings.sleepScale = devices.TimeScale();
-    settings.uiLanguage = UiLanguageFromEnvironment();
+    settings.uiLanguage = UserUiLanguageFromEnvironment();
     return settings;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/cli/CliRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -154,7 +155,7 @@ std::string FastScenario(const std::string& extra)
 std::vector<std::uint8_t> FirmwareFile(std::uint16_t version, std::uint16_t beta, std::uint32_t productId,
                                        const std::vector<std::uint8_t>& image)
 {
-    std::vector<std::uint8_t> file(28, 0);
+    std::vector<std::uint8_t> file(28 + image.size(), 0);
     const auto put = [&file](std::size_t at, std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
             file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -163,7 +164,7 @@ std::vector<std::uint8_t> FirmwareFile(std::uint16_t version, std::uint16_t beta
     put(2, beta, 2);
     put(8, static_cast<std::uint32_t>(image.size()), 4);
     put(12, productId, 4);
-    file.insert(file.end(), image.begin(), image.end());
+    std::copy(image.begin(), image.end(), file.begin() + 28);
     return file;
 }
 

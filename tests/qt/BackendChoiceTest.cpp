@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "emulator/EmulatorBackend.h"
+#include "ui/qt/BackendChoice.h"
+
+namespace {
+
+std::filesystem::path TempFile(const std::string& name, const std::string& text = "")
+{
+    const auto path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(BackendChoice, WithoutAScenarioFileTheEmulatorTakesDefaultScn)
+{
+    unsetenv("CORVANE_SCENARIO");
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(EmulatorScenarioFromEnvironment(scenario, error)) << error;
+    // default.scn models a USB frame per report and a radio hop, unlike a
+    // bare Scenario.
+    EXPECT_EQ(scenario.latencyUsPerReport, 1000u);
+    EXPECT_EQ(scenario.radioHopUs, 2000u);
+    EXPECT_TRUE(scenario.keyboard.onCable);
+    EXPECT_TRUE(scenario.keyboardLinked);
+}
+
+TEST(BackendChoice, AScenarioFileIsReadAsTheCommandLineReadsIt)
+{
+    setenv("CORVANE_SCENARIO", TempFile("corvane-qt-unlinked.scn", "keyboard.linked = no\ntime.scale = 0.5\n").c_str(),
+           1);
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(EmulatorScenarioFromEnvironment(scenario, error)) << error;
+    EXPECT_FALSE(scenario.keyboardLinked);
+    EXPECT_DOUBLE_EQ(scenario.timeScale, 0.5);
+    EXPECT_EQ(scenario.latencyUsPerReport, Scenario{}.latencyUsPerReport);
+}
+
+TEST(BackendChoice, AnUnusableScenarioOrTraceFileIsReportedWithItsName)
+{
+    const std::string bad = TempFile("corvane-qt-bad.scn", "no such key = 1\n").string();
+    struct Case {
+        std::string scenario, trace;
+        std::string named;
+    };
+    for (const Case& c : {Case{bad, "", bad}, Case{"/nonexistent/corvane.scn", "", "/nonexistent/corvane.scn"},
+                          Case{"", "/nonexistent/trace.txt", "/nonexistent/trace.txt"}}) {
+        setenv("CORVANE_HID", "emulator", 1);
+        setenv("CORVANE_SCENARIO", c.scenario.c_str(), 1);
+        setenv("CORVANE_TRACE", c.trace.c_str(), 1);
+        ChosenBackend chosen;
+        std::string error;
+        EXPECT_FALSE(BackendFromEnvironment(chosen, error)) << c.named;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
+}
+
+TEST(BackendChoice, ATraceFileGetsTheReportsTheDialogExchanges)
+{
+    const auto trace = TempFile("corvane-qt-trace.txt");
+    setenv("CORVANE_HID", "emulator", 1);
+    unsetenv("CORVANE_SCENARIO");
+    setenv("CORVANE_TRACE", trace.c_str(), 1);
+    ChosenBackend chosen;
+    std::string error;
+    ASSERT_TRUE(BackendFromEnvironment(chosen, error)) << error;
+    ASSERT_NE(dynamic_cast<EmulatorBackend*>(chosen.devices.get()), nullptr);
+
+    const DeviceHandle dongle = chosen.Top().Open("emu/4b3d-7a17/mi_02");
+    ASSERT_NE(dongle, kNoDevice);
+    std::uint8_t report[64] = {0x81, 5, 0, 0x21, 1};
+    EXPECT_EQ(chosen.Top().Write(dongle, report, sizeof report, 1000), 1);
+    chosen.Top().Close(dongle);
+    std::stringstream text;
+    text << std::ifstream(trace).rdbuf();
+    EXPECT_NE(text.str().find(" write 8105002101"), std::string::npos) << text.str();
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "ui/qt/CUpdateApp.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <cstdio>
+#include <string>
+
+#include "ui/CUpdateDlg.h"
+#include "ui/LocaleLanguage.h"
+#include "ui/qt/QtWindowServices.h"
+#include "ui/qt/UpdateWindow.h"
+
+CUpdateApp::CUpdateApp() = default;
+CUpdateApp::~CUpdateApp() = default;
+
+// Only the Simplified Chinese set: every other locale reads the English
+// texts, and Qt's own texts stay English with them.
+void CUpdateApp::InstallToolkitTexts()
+{
+    if (UserUiLanguageFromEnvironment() != kLangChineseSimplified) return;
+    if (toolkitTexts_.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&toolkitTexts_);
+}
+
+int CUpdateApp::InitInstance()
+{
+    InstallToolkitTexts();
+    std::string error;
+    if (!BackendFromEnvironment(backend_, error)) {
+        std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
+        return 0;
+    }
+    services_ = std::make_unique<QtWindowServices>();
+    dialog_ = std::make_unique<CUpdateDlg>(*services_, backend_.Top());
+    dialog_->SetSleepInhibitor(&sleepInhibitor_);
+    window_ = std::make_unique<UpdateWindow>(*dialog_, *services_);
+    window_->DoModal();
+    return 0;
+}

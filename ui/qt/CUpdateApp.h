@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+
+#include <QTranslator>
+
+#include "system/LogindInhibitor.h"
+#include "ui/qt/BackendChoice.h"
+
+class CUpdateDlg;
+class QtWindowServices;
+class UpdateWindow;
+
+// The application: builds the dialog on the devices the environment names
+// and runs it modally.
+//
+// What the dialog uses stays alive for as long as this object: an update
+// worker or poll thread still running when the dialog ends goes on using
+// it until the process ends, which is why main() ends the process without
+// destroying it.
+class CUpdateApp {
+public:
+    CUpdateApp();
+    ~CUpdateApp();
+    CUpdateApp(const CUpdateApp&) = delete;
+    CUpdateApp& operator=(const CUpdateApp&) = delete;
+
+    // Runs the dialog until it ends; returns FALSE (0): the application
+    // ends with the dialog. Needs a QApplication.
+    int InitInstance();
+
+private:
+    // Qt's own texts (the boxes' buttons, the file dialog) in the language
+    // of the tool's texts.
+    void InstallToolkitTexts();
+
+    // Destroyed from the last up: the window first, which stops the device
+    // notices, the devices after everything that uses them.
+    QTranslator toolkitTexts_;
+    LogindInhibitor sleepInhibitor_;
+    ChosenBackend backend_;
+    std::unique_ptr<QtWindowServices> services_;
+    std::unique_ptr<CUpdateDlg> dialog_;
+    std::unique_ptr<UpdateWindow> window_;
+};

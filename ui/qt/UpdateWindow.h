@@ -1,0 +1,52 @@
+#pragma once
+#include <QDialog>
+#include <QIcon>
+#include <map>
+
+#include "state/ProcessState.h"
+
+class CUpdateDlg;
+class QtWindowServices;
+
+// The main window, built from template 102. It holds no logic of its own:
+// clicks, closing and device-change notices go to the CUpdateDlg, which
+// reaches the controls back through the window services.
+class UpdateWindow : public QDialog {
+public:
+    UpdateWindow(CUpdateDlg& logic, QtWindowServices& services);
+    ~UpdateWindow() override;
+    UpdateWindow(const UpdateWindow&) = delete;
+    UpdateWindow& operator=(const UpdateWindow&) = delete;
+
+    // The dialog's set-up (icon, texts, route, the wired check), then from
+    // now on device-change notices. Before the window is shown.
+    void InitDialog();
+    // InitDialog, then runs the window modally until it ends.
+    int DoModal();
+
+    // The control with this dialog control ID; null for none.
+    QWidget* Control(ControlHandle id) const;
+
+protected:
+    // Enter clicks the update button when it has the focus and ends the
+    // dialog (OK) anywhere else; Esc ends it (Cancel).
+    void keyPressEvent(QKeyEvent* event) override;
+    // The close box: the logic lets go of the worker's handle, then the
+    // dialog ends with Cancel, even while an update runs.
+    void closeEvent(QCloseEvent* event) override;
+    // Minimized, the window shows its icon centred.
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectHandlers();
+    void ListenForDeviceChanges();
+    void HintOnceIfDeviceDenied();
+
+    CUpdateDlg& logic_;
+    QtWindowServices& services_;
+    QIcon icon_;
+    std::map<ControlHandle, QWidget*> controls_;
+    bool listening_ = false;
+    bool permissionHinted_ = false;
+};
