@@ -105,6 +105,13 @@ void TerminalServices::WaitForThread(ThreadHandle thread)
 
 void TerminalServices::ReleaseThread(ThreadHandle thread) { threads_.Release(thread); }
 
+// Time passes as fast as the emulated devices' clock, like the pauses.
+std::uint64_t TerminalServices::TickCountMs()
+{
+    const double scale = settings_.sleepScale > 0.0 ? settings_.sleepScale : 1.0;
+    return static_cast<std::uint64_t>(static_cast<double>(WindowServices::TickCountMs()) / scale);
+}
+
 void TerminalServices::Sleep(std::uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds * settings_.sleepScale));

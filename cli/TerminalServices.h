@@ -49,6 +49,7 @@ public:
     void WaitForThread(ThreadHandle thread) override;
     void ReleaseThread(ThreadHandle thread) override;
     void Sleep(std::uint32_t milliseconds) override;
+    std::uint64_t TickCountMs() override;
     void DebugOutput(const std::string& text) override;
 
 private:

@@ -112,7 +112,10 @@ UpdateOutcome CUpdateDlg::ShowStop(UpdateOutcome outcome, std::uint32_t address)
 UpdateOutcome CUpdateDlg::AwaitDevice(const FirmwareHeader& header, bool wireless)
 {
     const std::uint16_t product = wireless ? DonglePid : static_cast<std::uint16_t>(header.filePid() & 0xFFFF);
-    for (int attempt = 0; attempt < ReturnAttemptLimit; ++attempt) {
+    // Bounded in time, not in looks: a dongle that stops answering makes each
+    // look last its queries' read waits too.
+    const std::uint64_t start = m_ui.TickCountMs();
+    while (m_ui.TickCountMs() - start < ReturnWaitLimitMs) {
         m_ui.Sleep(ReturnPauseMs);
         DeviceHandle device;
         m_hid.FindDevice(device, VendorId, product);

@@ -38,7 +38,7 @@ for target in "${targets[@]}"; do
     options+=(-max_total_time="$SECONDS_EACH")
   fi
   if "$binary" "${options[@]}" "$work" "$ROOT/fuzz/corpus/$target" >"$log" 2>&1; then status=0; else status=$?; fi
-  [ "$MODE" = --smoke ] && rm -rf "$work"
+  if [ "$MODE" = --smoke ]; then rm -rf "$work"; fi
   grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|ERROR|check failed' "$log" || true
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$log" >&2

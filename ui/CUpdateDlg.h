@@ -77,7 +77,7 @@ public:
 
     // Bounds of the update procedure.
     static constexpr int EraseRetakeLimit = 3;       // a failing block is taken again at most 3 times
-    static constexpr int ReturnAttemptLimit = 120;   // 120 looks, 500 ms apart: 60 s
+    static constexpr std::uint64_t ReturnWaitLimitMs = 60'000;  // then the device is given up
     static constexpr std::uint32_t ReturnPauseMs = 500;
     static constexpr std::uint32_t PollPauseMs = 500;
     static constexpr std::uint32_t WorkerStartPauseMs = 100;

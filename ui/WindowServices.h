@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -57,5 +58,13 @@ public:
     virtual void ReleaseThread(ThreadHandle thread) = 0;
 
     virtual void Sleep(std::uint32_t milliseconds) = 0;
+
+    // A monotonic clock in milliseconds that runs at the pace Sleep keeps,
+    // for waits bounded in time rather than in tries.
+    virtual std::uint64_t TickCountMs()
+    {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    }
     virtual void DebugOutput(const std::string& text) = 0;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,9 @@ inline std::filesystem::path WriteFirmwareFile(const std::string& name, std::uin
     put(0, version, 2);
     put(8, static_cast<std::uint32_t>(image.size()), 4);
     put(12, productId, 4);
-    const auto dir = std::filesystem::temp_directory_path() / "corvane-qt-tests";
+    // One folder per process: test programs running side by side (two build
+    // folders) must not lock each other's files.
+    const auto dir = std::filesystem::temp_directory_path() / ("corvane-qt-tests-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / name;
     std::ofstream file(path, std::ios::binary);

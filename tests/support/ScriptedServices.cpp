@@ -208,6 +208,13 @@ void ScriptedServices::Sleep(std::uint32_t milliseconds)
     else std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds * scale));
 }
 
+std::uint64_t ScriptedServices::TickCountMs()
+{
+    const double scale = sleepScale_;
+    if (scale <= 0.0) return slept_;
+    return static_cast<std::uint64_t>(static_cast<double>(WindowServices::TickCountMs()) / scale);
+}
+
 void ScriptedServices::DebugOutput(const std::string& text)
 {
     std::lock_guard lock(mutex_);

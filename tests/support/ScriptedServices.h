@@ -75,6 +75,8 @@ public:
     void WaitForThread(ThreadHandle thread) override;
     void ReleaseThread(ThreadHandle thread) override;
     void Sleep(std::uint32_t milliseconds) override;
+    // Scaled like the sleeps; with instant sleeps, the time slept so far.
+    std::uint64_t TickCountMs() override;
     void DebugOutput(const std::string& text) override;
 
     // Thread starts and ends, for "never more than one poll thread".

@@ -1,0 +1,42 @@
+#include "bench/BenchServices.h"
+
+#include <chrono>
+#include <thread>
+
+void BenchServices::ChooseFile(std::string path)
+{
+    std::lock_guard lock(mutex_);
+    chosenFile_ = std::move(path);
+}
+
+std::vector<std::string> BenchServices::BoxTexts()
+{
+    std::lock_guard lock(mutex_);
+    return boxes_;
+}
+
+int BenchServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons)
+{
+    std::lock_guard lock(mutex_);
+    boxes_.push_back(text);
+    return IDOK;
+}
+
+bool BenchServices::OpenFileDialog(const void*, const std::string&, const std::string&, const std::string&,
+                                   const std::string&, std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    path = chosenFile_;
+    return !path.empty();
+}
+
+void BenchServices::WaitForThread(ThreadHandle thread)
+{
+    while (!threads_.WaitFor(thread, std::chrono::milliseconds(5))) {
+    }
+}
+
+void BenchServices::Sleep(std::uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

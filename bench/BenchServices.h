@@ -1,0 +1,46 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ui/ThreadTable.h"
+#include "ui/WindowServices.h"
+
+// Window services for the benchmarks: no window, real sleeps, every box
+// answered OK, the file dialog answering one path. Keeps the box texts, so
+// that a run can tell whether the update succeeded.
+class BenchServices : public WindowServices {
+public:
+    explicit BenchServices(std::string chosenFile = {}) : chosenFile_(std::move(chosenFile)) {}
+    ~BenchServices() override { threads_.JoinAll(); }
+
+    void ChooseFile(std::string path);
+    std::vector<std::string> BoxTexts();
+
+    void EnableControl(ControlHandle, int) override {}
+    void SetControlText(ControlHandle, const std::string&) override {}
+    void HideControl(ControlHandle) override {}
+    void SetProgressRange(ControlHandle, int, int) override {}
+    void SetProgressPos(ControlHandle, int) override {}
+    int RadioState(ControlHandle control) override { return checkedRadio_ == control ? 1 : 0; }
+    void CheckRadio(ControlHandle control) override { checkedRadio_ = control; }
+    int MessageBox(const void* owner, const std::string& text, const std::optional<std::string>& caption,
+                   MsgButtons buttons) override;
+    bool OpenFileDialog(const void* owner, const std::string& filter, const std::string& pattern,
+                        const std::string& defaultExt, const std::string& initialDir, std::string& path) override;
+    std::string CurrentDirectory() override { return "/tmp"; }
+    std::uint16_t UserUiLanguage() override { return kLangEnglishUS; }
+    ThreadHandle StartThread(std::function<void()> routine) override { return threads_.Start(std::move(routine)); }
+    void WaitForThread(ThreadHandle thread) override;
+    void ReleaseThread(ThreadHandle thread) override { threads_.Release(thread); }
+    void Sleep(std::uint32_t milliseconds) override;
+    void DebugOutput(const std::string&) override {}
+
+private:
+    std::mutex mutex_;
+    std::string chosenFile_;
+    std::vector<std::string> boxes_;
+    std::atomic<ControlHandle> checkedRadio_{0};
+    ThreadTable threads_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include "emulator/Scenario.h"
+
+// Host time of one exchange against an emulator that answers at once, in
+// microseconds: what the emulator itself costs (a bare write and read on
+// the backend), a SendCommand exchange (drain, write, read, checks), and a
+// chunk of writeFirmware (which also reads its 46 bytes from the file).
+struct ExchangeCosts {
+    double bareUs = 0;
+    double sendCommandUs = 0;
+    double chunkUs = 0;
+};
+
+ExchangeCosts MeasureExchangeCosts(int exchanges);
+
+// The emulator's own floor for one exchange on a modelled link: a bare
+// write and read on the backend, no tool code in between, in microseconds.
+// `relayed` sends the keyboard's commands through the dongle.
+double MeasureBareExchangeUs(const Scenario& scenario, bool relayed, int exchanges);

@@ -1,0 +1,156 @@
+// corvane-bench: the tool's costs against what the link allows, measured
+// in one run and printed as one table. See BENCHMARKS.md.
+//
+// usage: corvane-bench [--poll-seconds N]
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include "bench/BenchFirmware.h"
+#include "bench/BenchTable.h"
+#include "bench/ChildMemory.h"
+#include "bench/HostOverhead.h"
+#include "bench/PollLoad.h"
+#include "bench/UpdateRig.h"
+
+namespace {
+
+constexpr std::uint32_t FrameUs = 1000;     // a full-speed USB frame per report
+constexpr std::uint32_t RadioHopUs = 2000;  // each way between dongle and keyboard
+constexpr std::uint32_t WiredImage = 256 * 1024;
+constexpr std::uint32_t WirelessImage = 64 * 1024;
+
+Scenario LinkScenario(std::uint32_t radioHopUs)
+{
+    Scenario scenario;
+    scenario.latencyUsPerReport = FrameUs;
+    scenario.radioHopUs = radioHopUs;
+    return scenario;
+}
+
+void HostOverheadRows(BenchTable& table)
+{
+    const ExchangeCosts costs = MeasureExchangeCosts(20000);
+    const double share = (costs.chunkUs - costs.bareUs) / (2.0 * FrameUs);
+    table.Section("Host time per exchange, the emulator answering at once");
+    table.Row("the emulator alone (bare write and read)", Fmt("%.1f us", costs.bareUs));
+    table.Row("SendCommand exchange (drain, write, read, checks)", Fmt("%.1f us", costs.sendCommandUs));
+    table.Row("writeFirmware chunk (46 bytes read from the file too)", Fmt("%.1f us", costs.chunkUs));
+    table.Row("the tool's part of a 2-frame exchange", Fmt("%.2f %%", 100 * share), "< 1 %", share < 0.01);
+}
+
+// The update's exchanges against the link's limit for the same exchanges,
+// and against what the emulator itself reaches for them with no tool code
+// in between (its sleeps wake up late, as every sleep does).
+void LinkRows(BenchTable& table, const UpdateTiming& timing, double usPerExchange, const char* limitLabel,
+              double bareUs)
+{
+    const double limit = timing.exchanges * usPerExchange / 1e6;
+    const double ratio = timing.phaseSeconds / limit;
+    table.Row("framed exchanges (all accepted at once)", Fmt("%d%s", timing.exchanges, timing.succeeded ? "" : " FAILED"));
+    table.Row("exchange phase, begin to the restart's reply", Fmt("%.3f s", timing.phaseSeconds));
+    table.Row(limitLabel, Fmt("%.3f s", limit));
+    table.Row("ratio", Fmt("%.4f", ratio), "<= 1.01", ratio <= 1.01);
+    table.Row("the emulator's own floor: bare write and read", Fmt("%.0f us (%.4f)", bareUs, bareUs / usPerExchange));
+    table.Row("ratio to that floor (the tool's part)", Fmt("%.4f", timing.phaseSeconds / (timing.exchanges * bareUs / 1e6)));
+    table.Row("click to result (with the restart and the waits)", Fmt("%.2f s", timing.wholeSeconds));
+}
+
+void WiredRows(BenchTable& table)
+{
+    // The floor drifts with the machine's load: take it before and after.
+    const double bareBefore = MeasureBareExchangeUs(LinkScenario(0), false, 1000);
+    BenchFirmware firmware(105, KeyboardPid, WiredImage);
+    UpdateRig rig(LinkScenario(0), false);
+    const UpdateTiming first = rig.Update(firmware.Path());
+    const double bareUs = (bareBefore + MeasureBareExchangeUs(LinkScenario(0), false, 1000)) / 2;
+    table.Section("Wired 256 KiB update, 1 ms USB frame per report");
+    LinkRows(table, first, 2.0 * FrameUs, "link limit: 2 frames per exchange", bareUs);
+
+    const UpdateTiming again = rig.Update(firmware.Path());
+    const double phaseShare = again.phaseSeconds / first.phaseSeconds;
+    const double wholeShare = again.wholeSeconds / first.wholeSeconds;
+    table.Section("The same image again, already on the device");
+    table.Row("framed exchanges", Fmt("%d (%.1f %% of the first)", again.exchanges,
+                                      100.0 * again.exchanges / first.exchanges));
+    table.Row("exchange phase", Fmt("%.3f s (%.1f %%)", again.phaseSeconds, 100 * phaseShare), "< 3 %",
+              phaseShare < 0.03);
+    table.Row("click to result", Fmt("%.2f s (%.1f %%)", again.wholeSeconds, 100 * wholeShare), "< 3 %",
+              wholeShare < 0.03);
+}
+
+void WirelessRows(BenchTable& table)
+{
+    BenchFirmware firmware(105, KeyboardPid, WirelessImage);
+    Scenario scenario = LinkScenario(RadioHopUs);
+    scenario.keyboard.onCable = false;
+    const double bareBefore = MeasureBareExchangeUs(scenario, true, 300);
+    UpdateRig rig(scenario, true);
+    const UpdateTiming timing = rig.Update(firmware.Path());
+    const double bareUs = (bareBefore + MeasureBareExchangeUs(scenario, true, 300)) / 2;
+    table.Section("Wireless 64 KiB update, 1 ms frame and a 2 ms radio hop each way");
+    LinkRows(table, timing, 2.0 * FrameUs + 2.0 * RadioHopUs, "link limit: 2 frames and 2 hops per exchange",
+             bareUs);
+}
+
+void PollRows(BenchTable& table, double seconds)
+{
+    const PollLoad load = MeasurePollLoad(LinkScenario(RadioHopUs), seconds);
+    table.Section(Fmt("Dongle poll in the wireless route, %.0f s", seconds));
+    table.Row("link queries the dongle answered", Fmt("%u", load.queries));
+    table.Row("CPU of the whole process, share of one core", Fmt("%.3f %%", load.cpuPercent), "< 0.5 %",
+              load.cpuPercent < 0.5);
+}
+
+void MemoryRows(BenchTable& table)
+{
+    table.Section("Peak resident memory (child processes on the emulator)");
+    table.Row("floor: this program's own peak when it starts them", Fmt("%.1f MiB", OwnPeakMiB()));
+    const std::string folder = OwnFolder();
+    const std::string cli = folder + "/corvane-fw";
+    if (access(cli.c_str(), X_OK) == 0) {
+        BenchFirmware firmware(105, KeyboardPid, WiredImage);
+        const std::string scenario = firmware.Path() + ".scn";
+        std::ofstream(scenario) << "keyboard.cable = yes\ndongle.cable = yes\nlatency.report_us = 0\n"
+                                   "radio.hop_us = 0\ntime.scale = 0.01\n";
+        const ChildRun run = RunChild({cli, "--emulate=" + scenario, "update", firmware.Path(), "--yes"}, {});
+        std::remove(scenario.c_str());
+        table.Row(Fmt("corvane-fw update, 256 KiB (exit %d)", run.exitStatus), Fmt("%.1f MiB", run.maxRssMiB),
+                  "< 16 MiB", run.started && run.exitStatus == 0 && run.maxRssMiB < 16);
+    } else {
+        table.Row("corvane-fw update: not built yet", "-");
+    }
+    const std::string dialog = folder + "/corvane-update";
+    if (access(dialog.c_str(), X_OK) == 0) {
+        const ChildRun run = RunChild({dialog}, {"CORVANE_HID=emulator", "QT_QPA_PLATFORM=offscreen"}, 3.0);
+        table.Row("corvane-update dialog, offscreen, closed after 3 s", Fmt("%.1f MiB", run.maxRssMiB));
+    } else {
+        table.Row("corvane-update dialog: not built yet", "-");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    double pollSeconds = 10;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--poll-seconds") == 0) pollSeconds = std::atof(argv[i + 1]);
+    // The children first: a child's peak is read from the rusage of its
+    // exec, which also counts the peak of this process at that moment.
+    BenchTable memory;
+    MemoryRows(memory);
+    BenchTable table;
+    HostOverheadRows(table);
+    WiredRows(table);
+    WirelessRows(table);
+    PollRows(table, pollSeconds);
+    table.Append(memory);
+    std::cout << "Corvane Keyboard Update benchmarks\n\n";
+    table.Print(std::cout);
+    return 0;
+}

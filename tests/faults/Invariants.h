@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "tests/faults/CampaignRun.h"
+#include "tests/faults/FaultSchedule.h"
+
+inline constexpr const char* SuccessText = " 更新成功 \n";
+
+// Checks what must hold after every run, whatever the faults:
+// - the success text is shown only as the last message, only when the
+//   emulated flash holds the file's image and the device runs the file's
+//   version, and only with the outcome Succeeded;
+// - every other run ends with the failure text of its outcome as the last
+//   message;
+// - an update that ran gives the three controls back (update button, then
+//   both radios, after the last message) and clears g_updating; a request
+//   that stopped before the update never took them.
+// Returns what was violated, or an empty text.
+std::string CheckInvariants(const FaultSchedule& schedule, const RunRecord& record);

@@ -1,0 +1,75 @@
+// After the restart the tool looks for the device until it answers, and
+// gives up with "did not come back within 60 seconds". Through the dongle
+// each look also asks the dongle whether the keyboard is linked; a dongle
+// that stops answering makes every such question cost five read waits of a
+// second. The minute the message speaks of must hold all the same.
+#include <gtest/gtest.h>
+
+#include "emulator/EmulatorBackend.h"
+#include "state/ProcessState.h"
+#include "tests/support/FirmwareFiles.h"
+#include "tests/support/ScriptedServices.h"
+#include "ui/CUpdateDlg.h"
+
+namespace {
+
+constexpr double Scale = 0.002;
+constexpr const char* NotBack = "The device did not come back within 60 seconds after its restart.\n";
+
+bool IsLinkQuery(const WireRecord& record)
+{
+    return record.toDevice && record.target == TargetKeyboardQuery &&
+           GetU32(&record.bytes[2]) == QueryKeyboardLinkCode;
+}
+
+// Link queries written from the restart command on.
+int LinkQueriesAfterRestart(const std::vector<WireRecord>& transcript)
+{
+    bool restarted = false;
+    int queries = 0;
+    for (const WireRecord& record : transcript) {
+        if (record.toDevice && record.target == TargetRelayed && GetU32(&record.bytes[2]) == CmdRestartDevice)
+            restarted = true;
+        if (restarted && IsLinkQuery(record)) ++queries;
+    }
+    return queries;
+}
+
+}  // namespace
+
+TEST(ReturnWait, ADongleThatStopsAnsweringIsGivenUpWithinTheMinuteTheMessageNames)
+{
+    ResetProcessState();
+    Scenario scenario;
+    scenario.timeScale = Scale;
+    scenario.keyboard.onCable = false;
+    // The dongle's first two requests are the update request's link and
+    // version queries; every link query after them goes unanswered.
+    scenario.faults = {{FaultKind::DropReply, DeviceSelector::Dongle, 3, 100000, 0.0,
+                        static_cast<int>(QueryKeyboardLinkCode)}};
+    EmulatorBackend emulator(scenario);
+    ScriptedServices ui;
+    ui.SetSleepScale(Scale);
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(4096));
+    int queriesWhenGivenUp = -1;
+    ui.OnBox([&](const ScriptedServices::Box& box) {
+        if (box.text == NotBack) queriesWhenGivenUp = LinkQueriesAfterRestart(emulator.Transcript());
+    });
+    {
+        CUpdateDlg dlg(ui, emulator);
+        dlg.SetChunkRetryLimit(20);
+        dlg.OnInitDialog();
+        ui.CheckRadio(IDC_WIRELESS);  // no route click, so no poll: the dongle's requests stay countable
+        ui.AnswerFileDialog(file.Path());
+        ui.AnswerBoxes({IDOK});
+        dlg.StartUpdate();
+        ui.WaitForThread(g_updateThread.load());
+        EXPECT_EQ(dlg.Outcome(), UpdateOutcome::DeviceNotBack);
+        if (g_pollThread.load() != kNoThread) dlg.OnWiredRoute();
+        ui.JoinAll();
+    }
+    ResetProcessState();
+    // Each unanswered query costs a read wait of a second: a minute holds at most 60.
+    ASSERT_GE(queriesWhenGivenUp, 0) << "the tool never said the device did not come back";
+    EXPECT_LE(queriesWhenGivenUp, 60);
+}
