@@ -112,7 +112,9 @@ int EmulatorBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::s
     if (data == nullptr || length == 0) return -1;
     Report report{};
     std::copy_n(data, std::min(length, ReportSize), report.begin());
-    const double latencyMs = scenario_.latencyUsPerReport / 1000.0;
+    // The report goes out in the next USB frame; the write lasts until then.
+    const double frameMs = scenario_.latencyUsPerReport / 1000.0;
+    const TimePoint sent = clock_.FrameAtOrAfter(ScaledClock::Clock::now(), frameMs);
     Notices notices;
     bool alive = false;
     {
@@ -123,13 +125,14 @@ int EmulatorBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::s
         const bool protocolInterface =
             alive && key->owner < static_cast<int>(EmulatedProductCount) && key->number == 2;
         if (protocolInterface)
-            HandleRequest(static_cast<EmulatedProduct>(key->owner), report, clock_.After(latencyMs), notices);
+            HandleRequest(static_cast<EmulatedProduct>(key->owner), report, sent, notices);
     }
     Raise(notices);
     if (!alive) return -1;
     // A write slower than the caller's wait still reaches the device.
-    const bool tooSlow = timeoutMs >= 0 && latencyMs > timeoutMs;
-    std::this_thread::sleep_for(clock_.Real(tooSlow ? timeoutMs : latencyMs));
+    const TimePoint waitEnds = timeoutMs >= 0 ? clock_.After(timeoutMs) : sent;
+    const bool tooSlow = sent > waitEnds;
+    std::this_thread::sleep_until(tooSlow ? waitEnds : sent);
     return tooSlow ? -1 : 1;
 }
 

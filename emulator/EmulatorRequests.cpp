@@ -21,8 +21,12 @@ void EmulatorBackend::HandleRequest(EmulatedProduct cable, const Report& request
     const RequestFacts facts{route.handledBy, ++stats.requests, route.code,
                              route.kind == RequestKind::Framed, route.overRadio};
     const FaultDecision fault = faults_.Decide(facts);
+    // The reply is ready after the radio's round trip, if any, and the host
+    // picks it up in the frame after that.
+    const double frameMs = scenario_.latencyUsPerReport / 1000.0;
     const double hopsMs = route.overRadio ? 2.0 * scenario_.radioHopUs / 1000.0 : 0.0;
-    const TimePoint due = arrived + clock_.Real(scenario_.latencyUsPerReport / 1000.0 + hopsMs);
+    const TimePoint ready = arrived + clock_.Real(hopsMs);
+    const TimePoint due = clock_.FrameAtOrAfter(ready, frameMs) + clock_.Real(frameMs);
     if (fault.kind) {
         ++stats.faults;
         HandleFaultyRequest(fault, cable, route, request, arrived, due, notices);

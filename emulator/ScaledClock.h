@@ -19,6 +19,17 @@ public:
 
     Clock::time_point After(double emulatedMs) const { return Clock::now() + Real(emulatedMs); }
 
+    // The first boundary at or after `at` of a grid of `frameMs` emulated
+    // milliseconds counted from the clock's creation, as a USB host
+    // controller schedules a report in the next frame. No grid: `at` itself.
+    Clock::time_point FrameAtOrAfter(Clock::time_point at, double frameMs) const
+    {
+        const Clock::duration frame = Real(frameMs);
+        if (frame <= Clock::duration::zero() || at <= start_) return at;
+        const auto frames = (at - start_ + frame - Clock::duration(1)) / frame;
+        return start_ + frames * frame;
+    }
+
     // Emulated milliseconds from the clock's creation to `at`.
     double EmulatedMs(Clock::time_point at) const
     {

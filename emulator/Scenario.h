@@ -51,6 +51,8 @@ struct Scenario {
     std::uint32_t restartDelayMs = 1500;
     std::uint32_t replugDelayMs = 1000;
     std::uint32_t lateDelayMs = 1500;
+    // The USB frame: a report goes out at the next frame boundary, and its
+    // reply reaches the host one frame after it is ready (0: at once).
     std::uint32_t latencyUsPerReport = 0;
     std::uint32_t radioHopUs = 0;
     std::vector<HidInterfaceInfo> unrelatedDevices;  // listed after ours, silent

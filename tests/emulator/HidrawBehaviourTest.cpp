@@ -62,11 +62,11 @@ TEST(Bus, SlowWriteStillReachesTheDeviceAndTheReplyWaitsForALaterRead)
 {
     Scenario s;
     s.timeScale = 0.1;
-    s.latencyUsPerReport = 1'000'000;  // 1 s per report, past the 10 ms write wait
+    s.latencyUsPerReport = 1'000'000;  // frames of 1 s: the next one is past a write wait of 0
     Bench bench(s);
     const auto h = bench.Open(EmulatedProduct::Keyboard);
     const Report query = DeviceVersionQuery();
-    EXPECT_EQ(bench.backend.Write(h, query.data(), query.size(), 10), -1);
+    EXPECT_EQ(bench.backend.Write(h, query.data(), query.size(), 0), -1);
 
     Report buffer;
     buffer.fill(0xAA);
