@@ -33,26 +33,62 @@ bool IsAcceptedReply(const Report& reply, std::uint32_t code)
            GetU16(&reply[L::Code]) == (code & 0xFFFF);
 }
 
+namespace {
+
+// A reply that is not this command's own answer: another report ID, or
+// another command's code. This command's answer may still be on its way.
+bool IsForeignReply(const Report& reply, std::uint32_t code)
+{
+    return reply[ReplyLayout::ReportId] != ReplyReportId ||
+           GetU16(&reply[ReplyLayout::Code]) != (code & 0xFFFF);
+}
+
+// Waits until the handle has stayed quiet for one whole read wait, dropping
+// what arrives. Bounded, so that a device flooding reports cannot hold the
+// caller.
+void AwaitQuietHandle(CHid& hid, DeviceHandle device)
+{
+    Report dropped{};
+    for (int i = 0; i < 256 && hid.ReadReport(device, dropped.data(), dropped.size()) == 1; ++i) {
+    }
+}
+
+}  // namespace
+
 bool SendCommand(CHid& hid, DeviceHandle device, std::uint32_t code, std::uint16_t length,
                  std::uint32_t byteCount, std::uint32_t address, const std::uint8_t* payload,
                  std::uint8_t* replyData, std::size_t replyCapacity, std::uint16_t* replyLength)
 {
     if (device == kNoDevice) return false;
     const Report request = BuildCommandReport(code, length, byteCount, address, payload);
-    for (int attempt = 0; attempt < SendCommandAttempts; ++attempt) {
+    // Set when an attempt saw no answer of its own: the device may still owe
+    // a reply, which must not be taken for a later exchange's answer. A 0xC3
+    // reply does not say which range it is for, so its content cannot tell.
+    bool replyOwed = false;
+    bool accepted = false;
+    Report reply{};
+    for (int attempt = 0; attempt < SendCommandAttempts && !accepted; ++attempt) {
         hid.DrainReports(device);
         hid.WriteReport(device, request.data(), request.size());  // the read follows whatever it returned
-        Report reply{};
-        if (hid.ReadReport(device, reply.data(), reply.size()) != 1) continue;
-        if (!IsAcceptedReply(reply, code)) continue;
-        const std::uint16_t announced = GetU16(&reply[ReplyLayout::Length]);
-        if (replyLength != nullptr) *replyLength = announced;
-        if (replyData != nullptr) {
-            // Never read past the reply nor write past the caller's buffer.
-            const std::size_t count = std::min({std::size_t{announced}, MaxPayload, replyCapacity});
-            std::memcpy(replyData, &reply[ReplyLayout::Data], count);
+        reply.fill(0);
+        if (hid.ReadReport(device, reply.data(), reply.size()) != 1) {
+            replyOwed = true;
+            continue;
         }
-        return true;
+        // Within one exchange every attempt sends the same bytes, so an
+        // earlier attempt's late reply answers this one just as well.
+        accepted = IsAcceptedReply(reply, code);
+        if (!accepted && IsForeignReply(reply, code)) replyOwed = true;
     }
-    return false;
+    // Costs nothing when every attempt got its own answer.
+    if (replyOwed) AwaitQuietHandle(hid, device);
+    if (!accepted) return false;
+    const std::uint16_t announced = GetU16(&reply[ReplyLayout::Length]);
+    if (replyLength != nullptr) *replyLength = announced;
+    if (replyData != nullptr) {
+        // Never read past the reply nor write past the caller's buffer.
+        const std::size_t count = std::min({std::size_t{announced}, MaxPayload, replyCapacity});
+        std::memcpy(replyData, &reply[ReplyLayout::Data], count);
+    }
+    return true;
 }

@@ -20,8 +20,11 @@ bool IsAcceptedReply(const Report& reply, std::uint32_t code);
 
 // One framed command exchange, at most 3 attempts with no pause between
 // them. Before each write the reports already waiting on the handle are
-// dropped, so that a late reply to an earlier exchange is never taken for
-// this one's. On acceptance the reply's data (at most 46 bytes, and at most
+// dropped. When an attempt got no answer of its own (none in time, or
+// another command's reply), the exchange ends, accepted or not, only after
+// the handle has been quiet for one whole read wait, dropping what comes:
+// so a reply the device still owes is never taken for a later exchange's
+// answer. A reply later than that counts as lost. On acceptance the reply's data (at most 46 bytes, and at most
 // `replyCapacity`) is copied into `replyData` when given, its announced
 // length into `replyLength` when given, and true is returned.
 // kNoDevice: false at once, nothing sent.

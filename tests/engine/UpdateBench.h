@@ -57,9 +57,9 @@ protected:
     void Start(Scenario scenario = FastScenario())
     {
         ResetProcessState();
+        ui.SetSleepScale(scenario.timeScale);  // the same scale as the emulator's clock
         emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
         hooked = std::make_unique<HookedBackend>(*emulator);
-        ui.SetSleepScale(Scale);
         dlg = std::make_unique<CUpdateDlg>(ui, *hooked);
         dlg->OnInitDialog();
     }

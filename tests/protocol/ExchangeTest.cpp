@@ -84,7 +84,10 @@ TEST(SendCommand, ThreeAttemptsOfWriteThenReadAndNothingForNoDevice)
     Fixture f;
     EXPECT_FALSE(SendCommand(f.hid, 1, 4, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(f.backend.Count("write"), 3);
-    EXPECT_EQ(f.backend.Count("read 1000"), 3);
+    // Three waiting reads, then one more: the handle must stay quiet for a
+    // whole read wait before the exchange gives up.
+    EXPECT_EQ(f.backend.Count("read 1000"), 4);
+    EXPECT_EQ(f.backend.calls.back(), "read 1000");
     // Every write is preceded by a drain and followed by a waiting read.
     EXPECT_EQ(f.backend.calls.at(0), "read 0");
     EXPECT_EQ(f.backend.calls.at(1), "write");
@@ -114,6 +117,40 @@ TEST(SendCommand, StaleRepliesWaitingBeforeTheWriteAreDropped)
     std::uint8_t data[64] = {};
     EXPECT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, data));
     EXPECT_EQ(data[0], 0x22);
+}
+
+TEST(SendCommand, AReplyStillOwedIsWaitedOutBeforeTheExchangeEnds)
+{
+    struct Case {
+        const char* name;
+        std::optional<Report> firstReply;  // what the first attempt reads
+        bool owesAReply;                   // the exchange then waits for quiet
+    };
+    const Case cases[] = {
+        {"no reply in time", std::nullopt, true},
+        {"another command's reply", MakeReply(0, 3), true},
+        {"another report ID", WithByte(MakeReply(0, 0xC3, {0x22, 0x22}), 0, 1), true},
+        {"its own reply, refused", MakeReply(1, 0xC3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.backend.replies.push_back(c.firstReply);
+        f.backend.replies.push_back(MakeReply(0, 0xC3, {0x11, 0x11}));
+        // What the device still sends after the second attempt was answered:
+        // the first attempt's reply, late, with another block's CRC.
+        f.backend.replies.push_back(MakeReply(0, 0xC3, {0x99, 0x99}));
+        std::uint8_t data[64] = {};
+        EXPECT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, data));
+        EXPECT_EQ(data[0], 0x11);
+        EXPECT_EQ(f.backend.Count("write"), 2);
+        // Quiet wait: the late reply is read and dropped, then one read
+        // finds nothing. Without one, it is left for the next exchange.
+        EXPECT_EQ(f.backend.Count("read 1000"), c.owesAReply ? 4 : 2);
+        f.backend.replies.push_back(MakeReply(0, 0xC3, {0x22, 0x22}));
+        EXPECT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, data));
+        EXPECT_EQ(data[0], c.owesAReply ? 0x22 : 0x99);
+    }
 }
 
 TEST(SendCommand, CopiesAtMostTheReplyDataAndTheCallersBuffer)
