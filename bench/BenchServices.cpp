@@ -15,10 +15,21 @@ std::vector<std::string> BenchServices::BoxTexts()
     return boxes_;
 }
 
-int BenchServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons)
+void BenchServices::OnBox(std::function<void(const std::string&)> hook)
 {
     std::lock_guard lock(mutex_);
-    boxes_.push_back(text);
+    boxHook_ = std::move(hook);
+}
+
+int BenchServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons)
+{
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        boxes_.push_back(text);
+        hook = boxHook_;
+    }
+    if (hook) hook(text);
     return IDOK;
 }
 

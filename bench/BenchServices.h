@@ -17,6 +17,8 @@ public:
 
     void ChooseFile(std::string path);
     std::vector<std::string> BoxTexts();
+    // Called with every box's text before it is answered, on the caller's thread.
+    void OnBox(std::function<void(const std::string& text)> hook);
 
     void EnableControl(ControlHandle, int) override {}
     void SetControlText(ControlHandle, const std::string&) override {}
@@ -41,6 +43,7 @@ private:
     std::mutex mutex_;
     std::string chosenFile_;
     std::vector<std::string> boxes_;
+    std::function<void(const std::string&)> boxHook_;
     std::atomic<ControlHandle> checkedRadio_{0};
     ThreadTable threads_;
 };

@@ -12,9 +12,11 @@
 #include "bench/BenchFirmware.h"
 #include "bench/BenchTable.h"
 #include "bench/ChildMemory.h"
+#include "bench/ClickDuringProbe.h"
 #include "bench/HostOverhead.h"
 #include "bench/PollLoad.h"
 #include "bench/UpdateRig.h"
+#include "protocol/Products.h"
 
 namespace {
 
@@ -105,6 +107,18 @@ void PollRows(BenchTable& table, double seconds)
               load.cpuPercent < 0.5);
 }
 
+void ClickRows(BenchTable& table)
+{
+    const ClickBlocks blocks = MeasureClicksDuringSilentProbe();
+    const double longest = blocks.Longest();
+    table.Section("Radio clicks while a silent dongle is probed: the UI thread held");
+    table.Row("wired radio, during the poll's probe", Fmt("%.1f ms", blocks.wiredDuringPoll));
+    table.Row("wireless radio, during the poll's probe", Fmt("%.1f ms", blocks.wirelessDuringPoll));
+    table.Row("wired radio, during the probe at an update's end", Fmt("%.1f ms", blocks.wiredAtUpdateEnd));
+    table.Row("wireless radio, during the probe at an update's end", Fmt("%.1f ms", blocks.wirelessAtUpdateEnd));
+    table.Row("the longest of them", Fmt("%.1f ms", longest), "< 100 ms", longest >= 0 && longest < 100);
+}
+
 void MemoryRows(BenchTable& table)
 {
     table.Section("Peak resident memory (child processes on the emulator)");
@@ -149,6 +163,7 @@ int main(int argc, char** argv)
     WiredRows(table);
     WirelessRows(table);
     PollRows(table, pollSeconds);
+    ClickRows(table);
     table.Append(memory);
     std::cout << "Corvane Keyboard Update benchmarks\n\n";
     table.Print(std::cout);

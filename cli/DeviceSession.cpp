@@ -4,7 +4,7 @@
 #include "cli/EmulatorState.h"
 #include "emulator/EmulatorBackend.h"
 #include "emulator/ScenarioText.h"
-#include "hid/HidapiBackend.h"
+#include "hid/SystemHidBackend.h"
 #include "hid/TracingBackend.h"
 
 DeviceSession::DeviceSession(const GlobalOptions& options) : options_(options) {}
@@ -17,7 +17,7 @@ HidBackend* DeviceSession::Backend(std::string& error)
         if (options_.emulate) {
             if (!OpenEmulator(error)) return nullptr;
         } else {
-            devices_ = std::make_unique<HidapiBackend>();
+            devices_ = MakeSystemHidBackend();
         }
         if (!options_.tracePath.empty()) {
             tracer_ = std::make_unique<TracingBackend>(*devices_, options_.tracePath);

@@ -9,8 +9,9 @@ class EmulatorBackend;
 class HidBackend;
 class TracingBackend;
 
-// The devices a command talks to: real ones through hidapi, or the built-in
-// emulated keyboard and dongle; traced when a trace file was asked for.
+// The devices a command talks to: real ones through the system's HID stack,
+// or the built-in emulated keyboard and dongle; traced when a trace file was
+// asked for.
 // Nothing is opened until a command needs devices, so `info` and `pack`
 // never touch the HID stack.
 class DeviceSession {

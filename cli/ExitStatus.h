@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/UpdateOutcome.h"
+#include "engine/UpdateOutcome.h"
 
 // What corvane-fw tells its caller. Scripts depend on these numbers: keep
 // them, and the list in the tool's --help and the README, in step.

@@ -12,6 +12,7 @@
 #include "hid/CHid.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Queries.h"
+#include "protocol/Products.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/UpdateOutcome.h"
+#include "engine/UpdateOutcome.h"
 
 // One line in plain English on how an update ended, printed after the
 // dialog's own messages (some of which are Chinese whatever the language).

@@ -1,5 +1,6 @@
 // `pack`: makes a firmware file from a raw image, for tests, the demo and
 // people who build their own firmware.
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -41,7 +42,9 @@ bool WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& byte
     if (fd < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        // At most 1 MiB a call: Windows' write takes an unsigned int count.
+        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        const auto written = ::write(fd, bytes.data() + done, chunk);
         if (written <= 0) break;
         done += static_cast<std::size_t>(written);
     }

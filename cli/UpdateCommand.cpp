@@ -8,16 +8,18 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "cli/AbsolutePath.h"
 #include "cli/Command.h"
+#include "cli/Console.h"
 #include "cli/DeviceSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/OutcomeSummary.h"
 #include "cli/TerminalServices.h"
-#include "ui/LocaleLanguage.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
-#include "system/LogindInhibitor.h"
+#include "system/SystemSleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
+#include "protocol/Products.h"
 
 namespace {
 
@@ -26,8 +28,13 @@ namespace {
 constexpr std::uint32_t ChunkRetryLimit = 20;
 
 // Why the file could not be opened, for the user: the dialog says nothing.
+// A special file is named as such before anything opens it: opening a FIFO
+// would wait for a writer.
 std::string WhyUnreadable(const std::string& path)
 {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!error && !std::filesystem::is_regular_file(status)) return "not a regular file";
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
@@ -37,14 +44,12 @@ std::string WhyUnreadable(const std::string& path)
 TerminalSettings SettingsFor(const CommandArgs& args, const DeviceSession& devices)
 {
     TerminalSettings settings;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(args.positional[0], error);
-    settings.chosenFile = error ? args.positional[0] : absolute.string();
+    settings.chosenFile = AbsolutePath(args.positional[0]);
     settings.assumeYes = args.Has("--yes");
-    settings.canAsk = ::isatty(STDIN_FILENO) != 0;
-    settings.progressBar = ::isatty(STDERR_FILENO) != 0;
+    settings.canAsk = StdinIsTerminal();
+    settings.progressBar = StderrIsTerminal();
     settings.sleepScale = devices.TimeScale();
-    settings.uiLanguage = UserUiLanguageFromEnvironment();
+    settings.uiLanguage = UserUiLanguage();
     return settings;
 }
 
@@ -75,8 +80,8 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     }
     TerminalServices services(SettingsFor(args, devices));
     CUpdateDlg dlg(services, *backend);
-    LogindInhibitor sleepInhibitor;
-    dlg.SetSleepInhibitor(&sleepInhibitor);
+    const std::unique_ptr<SleepInhibitor> sleepInhibitor = MakeSystemSleepInhibitor();
+    dlg.SetSleepInhibitor(sleepInhibitor.get());
     DriveDialog(dlg, services, args.Has("--wireless"));
     const UpdateOutcome outcome = dlg.Outcome();
     if (outcome == UpdateOutcome::FileUnreadable)

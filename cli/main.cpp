@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/Console.h"
 #include "cli/DeviceSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/GlobalOptions.h"
@@ -48,9 +49,10 @@ int RunCommand(const Command& command, const GlobalOptions& options)
 
 int main(int argc, char** argv)
 {
+    PrepareConsole();
     GlobalOptions options;
     std::string error;
-    if (!ParseGlobalOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
+    if (!ParseGlobalOptions(CommandLineArguments(argc, argv), options, error))
         return UsageError(error, ToolHelp(), "corvane-fw --help");
     if (options.version) {
         std::printf("corvane-fw %s\n", CORVANE_VERSION);

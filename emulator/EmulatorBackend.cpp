@@ -1,4 +1,5 @@
 #include "emulator/EmulatorBackend.h"
+#include "protocol/Products.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -60,6 +60,9 @@ public:
     // notice, raised before it returns); it does not restart the firmware.
     void SetOnCable(EmulatedProduct product, bool onCable);
     void SetLinked(bool linked);
+    // A device that stays on the bus and takes every report written to it,
+    // but carries out and answers none (its firmware hangs), until cleared.
+    void SetSilent(EmulatedProduct product, bool silent);
     void SetFlash(EmulatedProduct product, std::vector<std::uint8_t> bytes);
 
 private:
@@ -71,6 +74,7 @@ private:
         EmulatedFirmware firmware;
         bool cablePlugged = false;
         bool away = false;           // restarting or replugging: off cable and radio
+        bool silent = false;         // listed and open, but answers nothing
         std::uint32_t generation = 0;
     };
 

@@ -99,3 +99,9 @@ void EmulatorBackend::SetLinked(bool linked)
     std::lock_guard lock(mutex_);
     keyboardLinked_ = linked;
 }
+
+void EmulatorBackend::SetSilent(EmulatedProduct product, bool silent)
+{
+    std::lock_guard lock(mutex_);
+    Device(product).silent = silent;
+}

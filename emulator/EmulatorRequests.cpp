@@ -14,6 +14,7 @@ void EmulatorBackend::HandleRequest(EmulatedProduct cable, const Report& request
                                     Notices& notices)
 {
     Record(true, cable, request[CommandLayout::Target], request, arrived);
+    if (Device(cable).silent) return;  // a hung device: the report arrives, nothing follows
     const RequestRoute route = RouteRequest(cable, request, LinkedLocked());
     if (route.kind == RequestKind::Ignored) return;
 

@@ -11,7 +11,6 @@
 #include "protocol/Crc16.h"
 #include "protocol/Queries.h"
 #include "protocol/SendCommand.h"
-#include "state/ProcessState.h"
 
 namespace {
 
@@ -26,11 +25,11 @@ std::optional<std::size_t> FirstAccepted(const FuzzedDevice& device, std::size_t
     return std::nullopt;
 }
 
-void CheckCommandReport(const Report& sent, std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
-                        std::uint32_t address, const std::vector<std::uint8_t>* payload)
+void CheckCommandReport(const Report& sent, CommandRoute route, std::uint32_t code, std::uint16_t length,
+                        std::uint32_t byteCount, std::uint32_t address, const std::vector<std::uint8_t>* payload)
 {
     FUZZ_CHECK(sent[0] == CommandReportId);
-    FUZZ_CHECK(sent[1] == (g_viaDongle.load() != 0 ? TargetRelayed : TargetCable));
+    FUZZ_CHECK(sent[1] == static_cast<std::uint8_t>(route));
     FUZZ_CHECK(GetU32(&sent[2]) == code && GetU16(&sent[6]) == length);
     FUZZ_CHECK(GetU32(&sent[10]) == byteCount && GetU32(&sent[14]) == address);
     const std::size_t copied = payload != nullptr ? payload->size() : 0;
@@ -41,6 +40,7 @@ void CheckCommandReport(const Report& sent, std::uint32_t code, std::uint16_t le
 
 void FuzzSendCommand(CHid& hid, FuzzedDevice& device, FuzzInput& input)
 {
+    const CommandRoute route = (input.Byte() & 1) != 0 ? CommandRoute::Relayed : CommandRoute::Cable;
     constexpr std::uint32_t codes[] = {CmdBeginUpdate, CmdEraseFlash,    CmdWriteFirmware,
                                        CmdBlockCrc,    CmdFinishUpdate,  CmdRestartDevice};
     const std::uint32_t code = input.Byte() < 240 ? codes[input.Byte() % 6] : input.U32();
@@ -57,7 +57,7 @@ void FuzzSendCommand(CHid& hid, FuzzedDevice& device, FuzzInput& input)
 
     const std::size_t writesBefore = device.written.size();
     const std::size_t readsBefore = device.answered.size();
-    const bool accepted = SendCommand(hid, FuzzedDevice::Handle, code, length, byteCount, address,
+    const bool accepted = SendCommand(hid, route, FuzzedDevice::Handle, code, length, byteCount, address,
                                       givePayload ? payload.data() : nullptr, wantReply ? replyData.data() : nullptr,
                                       capacity, &replyLength);
 
@@ -69,7 +69,7 @@ void FuzzSendCommand(CHid& hid, FuzzedDevice& device, FuzzInput& input)
     const std::size_t writes = device.written.size() - writesBefore;
     FUZZ_CHECK(writes == (accepted ? *first + 1 : std::size_t{SendCommandAttempts}));
     for (std::size_t i = writesBefore; i < device.written.size(); ++i)
-        CheckCommandReport(device.written[i], code, length, byteCount, address, givePayload ? &payload : nullptr);
+        CheckCommandReport(device.written[i], route, code, length, byteCount, address, givePayload ? &payload : nullptr);
     if (!accepted) {
         FUZZ_CHECK(replyLength == 0xBEEF);
         FUZZ_CHECK(std::all_of(replyData.begin(), replyData.end(), [](auto b) { return b == Untouched; }));
@@ -121,7 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input(data, size);
     FuzzedDevice device(input);
     CHid hid(device);
-    g_viaDongle = input.Byte() & 1;
     for (int step = 0; step < 8 && !input.Empty(); ++step) {
         if ((input.Byte() & 1) != 0) FuzzSendCommand(hid, device, input);
         else FuzzQuery(hid, device, input);

@@ -12,8 +12,25 @@
 
 #include "hid/UdevMonitor.h"
 
+namespace {
+
+// hidapi keeps process-wide state: hid_init, hid_enumerate and hid_open_path
+// free and replace one global error text without a lock of their own, so two
+// searches at once (the UI thread and the dongle poll thread) could free it
+// twice. Every call that reaches that state (hid_error(NULL) too, should it
+// ever be read) holds this one lock, whichever backend object makes it.
+// Reads, writes and closes touch only their own device and stay outside: a
+// read waiting for a report must not hold up a search.
+std::mutex& HidapiSharedStateLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
 struct HidapiBackend::State {
-    std::mutex mutex;  // guards the handle table and enumeration
+    std::mutex mutex;  // guards the handle table
     std::map<DeviceHandle, hid_device*> devices;
     DeviceHandle nextHandle = 1;
     UdevMonitor monitor;
@@ -28,6 +45,7 @@ struct HidapiBackend::State {
 
 HidapiBackend::HidapiBackend() : state_(std::make_unique<State>())
 {
+    std::lock_guard hidapi(HidapiSharedStateLock());
     hid_init();
 }
 
@@ -42,7 +60,7 @@ HidapiBackend::~HidapiBackend()
 std::vector<HidInterfaceInfo> HidapiBackend::Enumerate()
 {
     std::vector<HidInterfaceInfo> result;
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard hidapi(HidapiSharedStateLock());
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* info = list; info != nullptr; info = info->next) {
         result.push_back({info->path ? info->path : "", info->vendor_id, info->product_id,
@@ -54,7 +72,11 @@ std::vector<HidInterfaceInfo> HidapiBackend::Enumerate()
 
 DeviceHandle HidapiBackend::Open(const std::string& path)
 {
-    hid_device* device = hid_open_path(path.c_str());
+    hid_device* device = nullptr;
+    {
+        std::lock_guard hidapi(HidapiSharedStateLock());
+        device = hid_open_path(path.c_str());  // begins with hid_init; a failure sets the global error text
+    }
     if (device == nullptr) return kNoDevice;
     std::lock_guard lock(state_->mutex);
     DeviceHandle handle = state_->nextHandle++;

@@ -8,10 +8,11 @@
 #include "protocol/Crc16.h"
 
 HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& header,
-                                    std::uint64_t* fileLength)
+                                    std::uint64_t* fileLength, std::string* lockFallback)
 {
     LockedFile file(path);
     if (!file.IsOpen()) return HeaderReadResult::CannotOpen;
+    if (lockFallback != nullptr && !file.LockFallback().empty()) *lockFallback = file.LockFallback();
     const std::uint64_t length = file.Length();
     if (fileLength != nullptr) *fileLength = length;
     FirmwareHeader read;

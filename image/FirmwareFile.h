@@ -8,12 +8,14 @@
 // Reading a firmware file. Every read opens the file anew, read-only and not
 // shared (an exclusive advisory lock for as long as it is open; the open
 // fails while another holder has it), reads, and closes it again: nothing is
-// cached between reads.
+// cached between reads. Only a regular file is read: a FIFO, a device or a
+// folder cannot be opened. Where the filesystem gives no exclusive lock (NFS)
+// the file is read under a shared lock, or none.
 
 // What a header read found.
 enum class HeaderReadResult {
     Ok,                 // header read; the file holds the whole image it announces
-    CannotOpen,         // missing, unreadable or locked by another holder
+    CannotOpen,         // missing, unreadable, not a regular file, or locked by another holder
     TooShortForHeader,  // fewer than 28 bytes
     TooShortForImage,   // fewer than 28 + imageSize bytes
 };
@@ -22,8 +24,10 @@ enum class HeaderReadResult {
 // filled in (so that the caller can say what the file announces); on
 // TooShortForHeader and CannotOpen `header` is left as it was.
 // `fileLength` receives the file's length when the file could be opened.
+// `lockFallback` receives a line for the debug output when the file was read
+// without the exclusive lock (see LockedFile), and is left alone otherwise.
 HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& header,
-                                    std::uint64_t* fileLength = nullptr);
+                                    std::uint64_t* fileLength = nullptr, std::string* lockFallback = nullptr);
 
 // Copies `size` (at most BlockSize) image bytes from image address `address`
 // into `dest`.

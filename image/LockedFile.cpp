@@ -5,14 +5,78 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <system_error>
+
+#include "image/FileLockCall.h"
+
+namespace {
+
+std::atomic<FileLockCall> g_lockCall{::flock};
+
+// A descriptor on the regular file at `path`, or -1. O_NONBLOCK keeps the
+// open itself from waiting (a FIFO without a writer would wait for ever);
+// anything but a regular file is then refused, and for the reads that follow
+// the flag is cleared again.
+int OpenRegularFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const int flags = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+enum class LockAnswer { Held, HeldByAnother, NotAvailable };
+
+// One try at `operation` (LOCK_EX or LOCK_SH) without waiting. Only
+// EWOULDBLOCK means that another holder has the file; any other failure is
+// the filesystem's, and `error` keeps it.
+LockAnswer TryLock(int fd, int operation, int& error)
+{
+    if (g_lockCall.load()(fd, operation | LOCK_NB) == 0) return LockAnswer::Held;
+    error = errno;
+    return error == EWOULDBLOCK ? LockAnswer::HeldByAnother : LockAnswer::NotAvailable;
+}
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+// Takes the exclusive lock, or where the filesystem cannot give one a shared
+// lock, or else none; `fallback` then names the lock taken instead. False
+// only when another holder has the file.
+bool LockForReading(int fd, const std::string& path, std::string& fallback)
+{
+    int exclusiveError = 0;
+    const LockAnswer exclusive = TryLock(fd, LOCK_EX, exclusiveError);
+    if (exclusive != LockAnswer::NotAvailable) return exclusive == LockAnswer::Held;
+    const std::string why = "cannot lock " + path + " exclusively (" + ErrorText(exclusiveError) + ")";
+    int sharedError = 0;
+    switch (TryLock(fd, LOCK_SH, sharedError)) {
+    case LockAnswer::Held:
+        fallback = why + ": reading it under a shared lock\n";
+        return true;
+    case LockAnswer::HeldByAnother:
+        return false;
+    case LockAnswer::NotAvailable:
+        break;
+    }
+    fallback = why + " nor shared (" + ErrorText(sharedError) + "): reading it unlocked\n";
+    return true;
+}
+
+}  // namespace
+
+FileLockCall ReplaceFileLockCall(FileLockCall call) { return g_lockCall.exchange(call); }
 
 LockedFile::LockedFile(const std::string& path)
 {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    struct stat info {};
-    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    fd_ = OpenRegularFile(path);
+    if (fd_ >= 0 && !LockForReading(fd_, path, lockFallback_)) {
         close(fd_);
         fd_ = -1;
     }

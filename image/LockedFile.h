@@ -2,9 +2,13 @@
 #include <cstdint>
 #include <string>
 
-// A file opened read-only and "not shared": it holds an exclusive advisory
-// lock (flock) for as long as it is open, and opening fails while another
-// holder has the lock. Never creates a file.
+// A regular file opened read-only and "not shared": it holds an exclusive
+// advisory lock (flock) for as long as it is open, and opening fails while
+// another holder has the lock. Never creates a file, and never waits on a
+// special file: a FIFO, a device or a folder is refused at once.
+// Where the filesystem cannot lock exclusively (NFS refuses an exclusive lock
+// on a descriptor opened for reading; some filesystems cannot lock at all),
+// the file is held under a shared lock, or none, and LockFallback says so.
 class LockedFile {
 public:
     explicit LockedFile(const std::string& path);
@@ -13,6 +17,12 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+
+    // Empty when the file is open under the exclusive lock, or was not
+    // opened; otherwise one line for the debug output that says how the file
+    // is held instead, and why.
+    const std::string& LockFallback() const { return lockFallback_; }
+
     std::uint64_t Length() const;
 
     // Reads exactly `size` bytes at `offset`; false when fewer are there.
@@ -20,4 +30,5 @@ public:
 
 private:
     int fd_ = -1;
+    std::string lockFallback_;
 };

@@ -54,11 +54,6 @@ inline constexpr std::uint8_t QueryDeviceVersionReplyTag = 0x22;  // reply byte 
 inline constexpr std::uint32_t QueryKeyboardVersionCode = 10;     // request bytes 2..5
 inline constexpr std::uint32_t QueryKeyboardLinkCode = 11;
 
-// USB identities.
-inline constexpr std::uint16_t VendorId = 0x4B3D;
-inline constexpr std::uint16_t KeyboardPid = 0x7A11;
-inline constexpr std::uint16_t DonglePid = 0x7A17;
-
 // Little-endian field access.
 inline void PutU16(std::uint8_t* at, std::uint16_t value)
 {

@@ -5,15 +5,14 @@
 
 #include "hid/CHid.h"
 #include "protocol/Crc16.h"
-#include "state/ProcessState.h"
 
-Report BuildCommandReport(std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
+Report BuildCommandReport(CommandRoute route, std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
                           std::uint32_t address, const std::uint8_t* payload)
 {
     namespace L = CommandLayout;
     Report report{};
     report[L::ReportId] = CommandReportId;
-    report[L::Target] = g_viaDongle.load() != 0 ? TargetRelayed : TargetCable;
+    report[L::Target] = static_cast<std::uint8_t>(route);
     PutU32(&report[L::Code], code);
     PutU16(&report[L::Length], length);
     const std::size_t copied = payload != nullptr ? std::min<std::size_t>(length, MaxPayload) : 0;
@@ -55,12 +54,12 @@ void AwaitQuietHandle(CHid& hid, DeviceHandle device)
 
 }  // namespace
 
-bool SendCommand(CHid& hid, DeviceHandle device, std::uint32_t code, std::uint16_t length,
+bool SendCommand(CHid& hid, CommandRoute route, DeviceHandle device, std::uint32_t code, std::uint16_t length,
                  std::uint32_t byteCount, std::uint32_t address, const std::uint8_t* payload,
                  std::uint8_t* replyData, std::size_t replyCapacity, std::uint16_t* replyLength)
 {
     if (device == kNoDevice) return false;
-    const Report request = BuildCommandReport(code, length, byteCount, address, payload);
+    const Report request = BuildCommandReport(route, code, length, byteCount, address, payload);
     // Set when an attempt saw no answer of its own: the device may still owe
     // a reply, which must not be taken for a later exchange's answer. A 0xC3
     // reply does not say which range it is for, so its content cannot tell.

@@ -7,11 +7,14 @@
 
 class CHid;
 
-// Builds the framed command report: route byte from g_viaDongle at the time
-// of the call, the fields as given, Crc16 over `length` payload bytes when
+// Which way a framed command goes: to the device on the cable, or through
+// the dongle to the keyboard linked to it. It is the report's target byte.
+enum class CommandRoute : std::uint8_t { Cable = TargetCable, Relayed = TargetRelayed };
+
+// Builds the framed command report: the route's target byte, the fields as given, Crc16 over `length` payload bytes when
 // `payload` is given (0xFFFF when not), every other byte 0. `length` is
 // carried unchanged; at most MaxPayload payload bytes are copied.
-Report BuildCommandReport(std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
+Report BuildCommandReport(CommandRoute route, std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
                           std::uint32_t address, const std::uint8_t* payload);
 
 // True when `reply` accepts the command `code`: report ID 2, status 0 and the
@@ -28,7 +31,7 @@ bool IsAcceptedReply(const Report& reply, std::uint32_t code);
 // `replyCapacity`) is copied into `replyData` when given, its announced
 // length into `replyLength` when given, and true is returned.
 // kNoDevice: false at once, nothing sent.
-bool SendCommand(CHid& hid, DeviceHandle device, std::uint32_t code, std::uint16_t length,
+bool SendCommand(CHid& hid, CommandRoute route, DeviceHandle device, std::uint32_t code, std::uint16_t length,
                  std::uint32_t byteCount, std::uint32_t address, const std::uint8_t* payload,
                  std::uint8_t* replyData, std::size_t replyCapacity = ReportSize,
                  std::uint16_t* replyLength = nullptr);

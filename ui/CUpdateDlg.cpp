@@ -1,6 +1,5 @@
 #include "ui/CUpdateDlg.h"
 
-#include "image/FirmwareFile.h"
 #include "ui/TextTable.h"
 
 CUpdateDlg::CUpdateDlg(WindowServices& ui, HidBackend& backend) : m_hid(backend), m_ui(ui) {}
@@ -54,17 +53,12 @@ std::string CUpdateDlg::LoadText(int index) { return ::LoadText(m_ui.UserUiLangu
 
 bool CUpdateDlg::ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest)
 {
-    return ::ReadImageRange(m_path, address, size, dest);
+    return m_image.ReadImageRange(address, size, dest);
 }
 
 std::optional<std::uint16_t> CUpdateDlg::ImageRangeCrc(std::uint32_t address, std::uint32_t size)
 {
-    return ::ImageRangeCrc(m_path, address, size);
-}
-
-CommandContext CUpdateDlg::Context()
-{
-    return CommandContext{m_hid, m_ui, this, *this, m_chunkRetryLimit.load()};
+    return m_image.ImageRangeCrc(address, size);
 }
 
 void CUpdateDlg::ShowText(const std::string& text)

@@ -7,25 +7,20 @@
 
 #include "hid/CHid.h"
 #include "image/FirmwareHeader.h"
-#include "protocol/DeviceCommands.h"
-#include "protocol/ImageSource.h"
-#include "ui/UpdateOutcome.h"
+#include "engine/FileImageSource.h"
+#include "engine/UpdateOutcome.h"
 #include "ui/WindowServices.h"
 
 class HidBackend;
 class SleepInhibitor;
 
-// The product IDs the wired route probes, in this order: the keyboard on its
-// cable, then the dongle.
-inline constexpr std::uint16_t WiredPids[2] = {KeyboardPid, DonglePid};
-
 // The main dialog's logic, free of any toolkit: the Qt window and the command
 // line both drive it through WindowServices, so they cannot drift apart.
 // One object per process: it publishes itself in g_dlg.
-class CUpdateDlg : public ImageSource {
+class CUpdateDlg {
 public:
     CUpdateDlg(WindowServices& ui, HidBackend& backend);
-    ~CUpdateDlg() override;
+    ~CUpdateDlg();
 
     // --- dialog set-up and closing ---
     // Texts, route, progress, control handles, g_dlg, then the wired check.
@@ -46,16 +41,25 @@ public:
     // Acts on arrivals, removals and "nodes changed"; always answers TRUE.
     int OnDeviceChange(std::uint32_t eventCode, std::uintptr_t data);
     // Callers hold the poll lock (route handlers, the update's start and end).
-    void StartPolling();
+    // StartPolling starts the poll thread unless one is still polling; a
+    // poll thread that has ended on its own is stopped and released first.
+    // `dongle`, an open handle of the dongle or kNoDevice, is handed over:
+    // the new thread probes it first (the caller's own probe, moved off the
+    // caller's thread) and closes it; without a new thread it is closed here.
+    void StartPolling(DeviceHandle dongle = kNoDevice);
+    // Asks the poll thread to end and waits for it, then releases its
+    // handle. A probe under way gives way within a read slice.
     void StopPolling();
-    void PollDongle();
+    // The poll thread's routine: the handed-over probe, then a probe every
+    // PollPauseMs until stopped or an update runs.
+    void PollDongle(DeviceHandle dongle);
 
     // --- the update procedure (worker thread) ---
     void RunUpdate(DeviceHandle device, FirmwareHeader header);
 
     // --- the firmware file, read from the chosen path at each call ---
-    bool ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest) override;
-    std::optional<std::uint16_t> ImageRangeCrc(std::uint32_t address, std::uint32_t size) override;
+    bool ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest);
+    std::optional<std::uint16_t> ImageRangeCrc(std::uint32_t address, std::uint32_t size);
 
     // The text of `index` in the user's language.
     std::string LoadText(int index);
@@ -75,15 +79,11 @@ public:
     // Held from the confirmation until the update ends, whatever its end.
     void SetSleepInhibitor(SleepInhibitor* inhibitor) { m_sleepInhibitor = inhibitor; }
 
-    // Bounds of the update procedure.
-    static constexpr int EraseRetakeLimit = 3;       // a failing block is taken again at most 3 times
-    static constexpr std::uint64_t ReturnWaitLimitMs = 60'000;  // then the device is given up
-    static constexpr std::uint32_t ReturnPauseMs = 500;
+    // Pauses of the dialog's own.
     static constexpr std::uint32_t PollPauseMs = 500;
     static constexpr std::uint32_t WorkerStartPauseMs = 100;
 
 private:
-    CommandContext Context();
     void ShowText(const std::string& text);
     void SetOutcome(UpdateOutcome outcome) { m_outcome = outcome; }
 
@@ -94,19 +94,26 @@ private:
     DeviceHandle OpenWiredDevice();
     std::string ConfirmationText();
     void LaunchWorker(DeviceHandle device);
+    void HandControlsToWorker();
+    void StartWorker(DeviceHandle device);
 
-    // Steps of the update procedure.
-    UpdateOutcome ProgramBlocks(CommandContext& ctx, DeviceHandle device, std::uint32_t imageSize);
-    UpdateOutcome VerifyBlocks(CommandContext& ctx, DeviceHandle device, std::uint32_t imageSize);
-    UpdateOutcome AwaitDevice(const FirmwareHeader& header, bool wireless);
-    UpdateOutcome ShowStop(UpdateOutcome outcome, std::uint32_t address);
+    // The end of an update, on the worker: the dialog back to the user.
     void EndUpdate();
-    void ProbeDongleOnce();
+
+    // Steps of the dongle poll (poll thread).
+    void ProbeDongleOnce(CHid& hid);
+    void ShowKeyboardLink(CHid& hid, DeviceHandle dongle);
+    void PausePoll();
+    // True while the poll is to go on; otherwise marks it ended, in one step
+    // with the look at the flags, so that StartPolling can tell.
+    bool PollMayGoOn();
+    bool PollStillRunning();
 
     CHid m_hid;
     WindowServices& m_ui;
     FirmwareHeader m_header{};
     std::string m_path;
+    FileImageSource m_image{m_path};  // the update reads the chosen file through it
     std::uint32_t m_deviceVersion = 0;
 
     std::atomic<UpdateOutcome> m_outcome{UpdateOutcome::None};
@@ -115,7 +122,12 @@ private:
     SleepInhibitor* m_sleepInhibitor = nullptr;
     // Starting and stopping the poll never happen on two threads at once: the
     // route handlers (UI thread) and the end of an update (worker) take it.
+    // Nobody holds it while a device is read.
     std::mutex m_pollControl;
+    // Whether the thread in g_pollThread still polls; it clears this itself
+    // when it ends, under m_pollLife (never held while waiting for anything).
+    std::mutex m_pollLife;
+    bool m_pollLive = false;
 };
 
 // The worker thread's routine: copies the dialog's header and the handed

@@ -4,7 +4,9 @@
 #include "hid/HidBackend.h"
 #include "protocol/Queries.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/StoppableBackend.h"
 #include "ui/TextTable.h"
+#include "protocol/Products.h"
 
 void CUpdateDlg::CheckWiredDevice()
 {
@@ -30,22 +32,16 @@ void CUpdateDlg::OnWiredRoute()
     CheckWiredDevice();
 }
 
-void CUpdateDlg::ProbeDongleOnce()
-{
-    DeviceHandle dongle;
-    m_hid.FindDevice(dongle, VendorId, DonglePid);
-    if (dongle == kNoDevice) return;  // a missing dongle leaves the button as it is
-    m_ui.EnableControl(g_btnUpdate, QueryKeyboardLink(m_hid, dongle) != 0 ? 1 : 0);
-    m_hid.CloseHandle(dongle);
-}
-
 void CUpdateDlg::OnWirelessRoute()
 {
     m_ui.SetControlText(g_txtSteps, LoadText(TextWirelessSteps));
-    ProbeDongleOnce();
+    // The click's probe of the dongle: found here, asked by the poll thread,
+    // so that a dongle slow to answer never holds the window.
+    DeviceHandle dongle;
+    m_hid.FindDevice(dongle, VendorId, DonglePid);  // a missing dongle leaves the button as it is
     std::lock_guard pollControl(m_pollControl);
     StopPolling();  // the radio was clicked while already checked
-    StartPolling();
+    StartPolling(dongle);
 }
 
 int CUpdateDlg::OnDeviceChange(std::uint32_t eventCode, std::uintptr_t)
@@ -57,13 +53,26 @@ int CUpdateDlg::OnDeviceChange(std::uint32_t eventCode, std::uintptr_t)
 }
 
 // Callers hold m_pollControl.
-void CUpdateDlg::StartPolling()
+void CUpdateDlg::StartPolling(DeviceHandle dongle)
 {
+    if (g_pollThread != kNoThread) {
+        if (PollStillRunning()) {  // the update's end after a route click, or the reverse
+            m_hid.CloseHandle(dongle);
+            return;
+        }
+        StopPolling();  // it ended on its own: release it before its successor comes
+    }
     g_pollRunning = 1;
-    const ThreadHandle thread = m_ui.StartThread([this] { PollDongle(); });
-    // Without a poll thread the button keeps its state; a route click tries again.
-    if (thread == kNoThread) g_pollRunning = 0;
+    {
+        std::lock_guard life(m_pollLife);
+        m_pollLive = true;
+    }
+    const ThreadHandle thread = m_ui.StartThread([this, dongle] { PollDongle(dongle); });
     g_pollThread = thread;
+    if (thread != kNoThread) return;
+    // Without a poll thread the button keeps its state; a route click tries again.
+    g_pollRunning = 0;
+    m_hid.CloseHandle(dongle);
 }
 
 // Callers hold m_pollControl.
@@ -77,16 +86,57 @@ void CUpdateDlg::StopPolling()
     g_pollThread = kNoThread;
 }
 
-void CUpdateDlg::PollDongle()
+bool CUpdateDlg::PollMayGoOn()
+{
+    std::lock_guard life(m_pollLife);
+    if (g_updating == 0 && g_pollRunning != 0) return true;
+    m_pollLive = false;
+    return false;
+}
+
+bool CUpdateDlg::PollStillRunning()
+{
+    std::lock_guard life(m_pollLife);
+    return m_pollLive;
+}
+
+void CUpdateDlg::PollDongle(DeviceHandle dongle)
+{
+    // Every read of the poll gives way to StopPolling within one slice, so
+    // that the UI thread, which waits for this thread, never waits for the dongle.
+    StoppableBackend stoppable(m_hid.Backend(), [] { return g_pollRunning == 0; });
+    CHid hid(stoppable);
+    if (!PollMayGoOn()) {
+        hid.CloseHandle(dongle);
+        return;
+    }
+    if (dongle != kNoDevice) ShowKeyboardLink(hid, dongle);
+    while (PollMayGoOn()) {
+        ProbeDongleOnce(hid);
+        PausePoll();
+    }
+}
+
+void CUpdateDlg::ProbeDongleOnce(CHid& hid)
+{
+    DeviceHandle dongle;
+    hid.FindDevice(dongle, VendorId, DonglePid);
+    if (dongle == kNoDevice) return;  // a missing dongle leaves the button as it is
+    ShowKeyboardLink(hid, dongle);
+}
+
+// A query cut short by a stop says nothing about the link: the button stays.
+void CUpdateDlg::ShowKeyboardLink(CHid& hid, DeviceHandle dongle)
+{
+    const bool linked = QueryKeyboardLink(hid, dongle) != 0;
+    if (g_pollRunning != 0) m_ui.EnableControl(g_btnUpdate, linked ? 1 : 0);
+    hid.CloseHandle(dongle);
+}
+
+// The pause is cut into slices so that a stop request ends the thread within
+// one slice rather than a whole pause.
+void CUpdateDlg::PausePoll()
 {
     constexpr std::uint32_t slices = 10;
-    for (;;) {
-        if (g_updating != 0) return;
-        ProbeDongleOnce();
-        // The pause is cut into slices so that a stop request ends the
-        // thread within one slice rather than a whole pause.
-        for (std::uint32_t slice = 0; slice < slices && g_pollRunning != 0; ++slice)
-            m_ui.Sleep(PollPauseMs / slices);
-        if (g_pollRunning == 0) return;
-    }
+    for (std::uint32_t slice = 0; slice < slices && g_pollRunning != 0; ++slice) m_ui.Sleep(PollPauseMs / slices);
 }

@@ -10,6 +10,7 @@
 // through the dongle. No run may end in success unless the flash holds the
 // image; a late reply alone costs a retry, never the update.
 #include "tests/engine/UpdateBench.h"
+#include "protocol/Products.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The update button follows the devices (wired) or the keyboard's link to
 // the dongle (wireless), and the dongle poll starts and stops cleanly.
 #include "tests/engine/UpdateBench.h"
+#include "protocol/Products.h"
 
 TEST_F(UpdateBench, WiredButtonFollowsTheAttachedProducts)
 {
@@ -64,7 +65,8 @@ TEST_F(UpdateBench, WirelessButtonFollowsTheKeyboardsLink)
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));  // the keyboard is on its cable
     SelectWireless();
     EXPECT_EQ(ui.Text(IDC_STEPS).rfind("1. Turn the mode switch to 2.4g", 0), 0u);
-    EXPECT_FALSE(ui.Enabled(IDC_UPDATE));  // the first probe: not linked
+    // The click's probe, made by the poll thread: not linked.
+    EXPECT_TRUE(Eventually([&] { return !ui.Enabled(IDC_UPDATE); }));
     emulator->SetLinked(true);
     EXPECT_TRUE(Eventually([&] { return ui.Enabled(IDC_UPDATE); }));
     emulator->SetLinked(false);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "tests/engine/UpdateBench.h"
+#include "protocol/Products.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "system/SleepInhibitor.h"
 #include "tests/engine/UpdateBench.h"
+#include "protocol/Products.h"
 
 TEST_F(UpdateBench, AVerifyMismatchInTheLastBlockStopsBeforeFinishing)
 {

@@ -2,6 +2,7 @@
 // device is touched, and the confirmation.
 #include "engine/VersionTexts.h"
 #include "tests/engine/UpdateBench.h"
+#include "protocol/Products.h"
 
 TEST(ConfirmationText, FourFormsWithBetaPartsOnlyWhereNonZero)
 {

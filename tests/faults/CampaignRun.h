@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/faults/FaultSchedule.h"
-#include "ui/UpdateOutcome.h"
+#include "engine/UpdateOutcome.h"
 
 // What one run of the campaign left behind: what the user was told, what
 // the controls did, and what the emulated device holds.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "protocol/Reports.h"
+#include "protocol/Products.h"
 
 namespace {
 

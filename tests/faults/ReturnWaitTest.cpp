@@ -10,6 +10,7 @@
 #include "tests/support/FirmwareFiles.h"
 #include "tests/support/ScriptedServices.h"
 #include "ui/CUpdateDlg.h"
+#include "protocol/Products.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "hid/CHid.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
+#include "protocol/Products.h"
 
 TEST(PermissionHint, AnAttachedDeviceThisUserMayNotOpenIsNamedWithTheFix)
 {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -18,8 +19,8 @@ class TempFirmware {
 public:
     TempFirmware(std::vector<std::uint8_t> header, std::vector<std::uint8_t> image)
     {
-        char name[] = "/tmp/corvane-fw-XXXXXX";
-        const int fd = mkstemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "corvane-fw-XXXXXX").string();
+        const int fd = mkstemp(name.data());
         close(fd);
         path = name;
         Write(header, image);

@@ -6,9 +6,8 @@
 #include "protocol/ImageSource.h"
 #include "protocol/Queries.h"
 #include "protocol/SendCommand.h"
-#include "state/ProcessState.h"
 #include "tests/support/ScriptedBackend.h"
-#include "tests/support/ScriptedServices.h"
+#include "tests/support/RecordingReporter.h"
 
 namespace {
 
@@ -36,14 +35,13 @@ public:
 struct Fixture {
     Fixture()
     {
-        ResetProcessState();
-        g_viaDongle = 0;
     }
     ScriptedBackend backend;
     CHid hid{backend};
-    ScriptedServices ui;
+    RecordingReporter reporter;
     FixedImage image;
-    CommandContext ctx{hid, ui, &ui, image};
+    CommandRoute route = CommandRoute::Cable;
+    CommandContext ctx{hid, [this] { return route; }, reporter, image};
 };
 
 Report WithByte(Report r, std::size_t at, std::uint8_t value)
@@ -73,7 +71,7 @@ TEST(SendCommand, AcceptsOnlyReportTwoWithStatusZeroAndItsOwnCode)
         SCOPED_TRACE(c.name);
         Fixture f;
         f.backend.replies = {c.reply, c.reply, c.reply};
-        EXPECT_EQ(SendCommand(f.hid, 1, 0xC1, 0, 0, 0, nullptr, nullptr), c.accepted);
+        EXPECT_EQ(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC1, 0, 0, 0, nullptr, nullptr), c.accepted);
         // A refused reply costs an attempt: three writes in all.
         EXPECT_EQ(f.backend.Count("write"), c.accepted ? 1 : 3);
     }
@@ -82,7 +80,7 @@ TEST(SendCommand, AcceptsOnlyReportTwoWithStatusZeroAndItsOwnCode)
 TEST(SendCommand, ThreeAttemptsOfWriteThenReadAndNothingForNoDevice)
 {
     Fixture f;
-    EXPECT_FALSE(SendCommand(f.hid, 1, 4, 0, 0, 0, nullptr, nullptr));
+    EXPECT_FALSE(SendCommand(f.hid, CommandRoute::Cable, 1, 4, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(f.backend.Count("write"), 3);
     // Three waiting reads, then one more: the handle must stay quiet for a
     // whole read wait before the exchange gives up.
@@ -96,7 +94,7 @@ TEST(SendCommand, ThreeAttemptsOfWriteThenReadAndNothingForNoDevice)
     EXPECT_EQ(f.backend.written.at(0), f.backend.written.at(2));
 
     Fixture none;
-    EXPECT_FALSE(SendCommand(none.hid, kNoDevice, 4, 0, 0, 0, nullptr, nullptr));
+    EXPECT_FALSE(SendCommand(none.hid, CommandRoute::Cable, kNoDevice, 4, 0, 0, 0, nullptr, nullptr));
     EXPECT_TRUE(none.backend.calls.empty());
 }
 
@@ -105,7 +103,7 @@ TEST(SendCommand, WriteFailureDoesNotSkipTheRead)
     Fixture f;
     f.backend.writeResult = -1;
     f.backend.replies.push_back(MakeReply(0, 4));
-    EXPECT_TRUE(SendCommand(f.hid, 1, 4, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 4, 0, 0, 0, nullptr, nullptr));
 }
 
 TEST(SendCommand, StaleRepliesWaitingBeforeTheWriteAreDropped)
@@ -115,7 +113,7 @@ TEST(SendCommand, StaleRepliesWaitingBeforeTheWriteAreDropped)
     f.backend.waiting.push_back(MakeReply(0, 0xC3, {0x11, 0x11}));
     f.backend.replies.push_back(MakeReply(0, 0xC3, {0x22, 0x22}));
     std::uint8_t data[64] = {};
-    EXPECT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, data));
+    EXPECT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, data));
     EXPECT_EQ(data[0], 0x22);
 }
 
@@ -141,14 +139,14 @@ TEST(SendCommand, AReplyStillOwedIsWaitedOutBeforeTheExchangeEnds)
         // the first attempt's reply, late, with another block's CRC.
         f.backend.replies.push_back(MakeReply(0, 0xC3, {0x99, 0x99}));
         std::uint8_t data[64] = {};
-        EXPECT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, data));
+        EXPECT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, data));
         EXPECT_EQ(data[0], 0x11);
         EXPECT_EQ(f.backend.Count("write"), 2);
         // Quiet wait: the late reply is read and dropped, then one read
         // finds nothing. Without one, it is left for the next exchange.
         EXPECT_EQ(f.backend.Count("read 1000"), c.owesAReply ? 4 : 2);
         f.backend.replies.push_back(MakeReply(0, 0xC3, {0x22, 0x22}));
-        EXPECT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, data));
+        EXPECT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, data));
         EXPECT_EQ(data[0], c.owesAReply ? 0x22 : 0x99);
     }
 }
@@ -162,19 +160,19 @@ TEST(SendCommand, CopiesAtMostTheReplyDataAndTheCallersBuffer)
     f.backend.replies = {reply, reply};
     std::array<std::uint8_t, 8> small{};
     std::uint16_t announced = 0;
-    ASSERT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, small.data(), small.size(), &announced));
+    ASSERT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, small.data(), small.size(), &announced));
     EXPECT_EQ(announced, 200);
     EXPECT_EQ(small[7], 0xAB);
 
     std::array<std::uint8_t, 64> big{};
-    ASSERT_TRUE(SendCommand(f.hid, 1, 0xC3, 0, 0, 0, nullptr, big.data(), big.size()));
+    ASSERT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, big.data(), big.size()));
     EXPECT_EQ(big[45], 0xAB);
     EXPECT_EQ(big[46], 0);  // never beyond the 46 data bytes of a report
 
     Fixture empty;
     empty.backend.replies.push_back(MakeReply(0, 0xC3));
     std::array<std::uint8_t, 4> untouched{9, 9, 9, 9};
-    EXPECT_TRUE(SendCommand(empty.hid, 1, 0xC3, 0, 0, 0, nullptr, untouched.data(), 4));
+    EXPECT_TRUE(SendCommand(empty.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, untouched.data(), 4));
     EXPECT_EQ(untouched[0], 9);
 }
 
@@ -224,23 +222,19 @@ TEST(DeviceCommands, RefusedChunkShowsItsMessageAndGoesOutAgainReadAnew)
 {
     Fixture f;
     f.backend.replies = {MakeReply(1, 3), MakeReply(1, 3), MakeReply(1, 3), MakeReply(0, 3)};
-    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 10), WriteDone);
-    EXPECT_EQ(f.ui.BoxTexts(), std::vector<std::string>{"writeFirmware error"});
+    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 10), WriteResult::Done);
+    EXPECT_EQ(f.reporter.reports, std::vector<std::string>{"chunk refused"});
     ASSERT_EQ(f.backend.written.size(), 4u);
     EXPECT_EQ(f.backend.written[3], f.backend.written[0]);
     EXPECT_EQ(f.image.rangeReads, 2);
-    const auto box = f.ui.Boxes().at(0);
-    EXPECT_EQ(box.owner, &f.ui);
-    EXPECT_FALSE(box.caption.has_value());
-    EXPECT_EQ(box.buttons, MsgButtons::Ok);
 }
 
 TEST(DeviceCommands, ChunkRepetitionIsBoundedOnlyWhenAsked)
 {
     Fixture f;
     f.ctx.chunkRetryLimit = 2;
-    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 10), WriteRefused);
-    EXPECT_EQ(f.ui.BoxTexts().size(), 3u);  // the first refusal and two repetitions
+    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 10), WriteResult::Refused);
+    EXPECT_EQ(f.reporter.reports.size(), 3u);  // the first refusal and two repetitions
     EXPECT_EQ(f.backend.Count("write"), 9);
 }
 
@@ -248,7 +242,7 @@ TEST(DeviceCommands, UnreadableFileSendsNothing)
 {
     Fixture f;
     f.image.readable = false;
-    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 100), WriteReadFailed);
+    EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 100), WriteResult::ReadFailed);
     EXPECT_EQ(f.backend.Count("write"), 0);
 }
 
@@ -258,16 +252,16 @@ TEST(DeviceCommands, BlockCrcOutcomes)
         const char* name;
         std::vector<std::optional<Report>> replies;
         bool fileReadable;
-        int result;
-        std::vector<std::string> boxes;
+        CrcResult result;
+        std::vector<std::string> reports;
         int crcReads;
     };
     const std::vector<Case> cases = {
-        {"equal", {MakeReply(0, 0xC3, {0xEF, 0xBE})}, true, CrcEqual, {}, 1},
-        {"differs", {MakeReply(0, 0xC3, {0xEE, 0xBE})}, true, CrcDiffers, {}, 1},
-        {"one data byte only", {MakeReply(0, 0xC3, {0xEF})}, true, CrcDiffers, {}, 1},
-        {"no answer", {}, true, CrcDiffers, {"crc error"}, 0},
-        {"file unreadable", {MakeReply(0, 0xC3, {0xEF, 0xBE})}, false, CrcFileUnreadable, {}, 1},
+        {"equal", {MakeReply(0, 0xC3, {0xEF, 0xBE})}, true, CrcResult::Equal, {}, 1},
+        {"differs", {MakeReply(0, 0xC3, {0xEE, 0xBE})}, true, CrcResult::Differs, {}, 1},
+        {"one data byte only", {MakeReply(0, 0xC3, {0xEF})}, true, CrcResult::Differs, {}, 1},
+        {"no answer", {}, true, CrcResult::Differs, {"crc exchange failed"}, 0},
+        {"file unreadable", {MakeReply(0, 0xC3, {0xEF, 0xBE})}, false, CrcResult::FileUnreadable, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +269,7 @@ TEST(DeviceCommands, BlockCrcOutcomes)
         f.image.readable = c.fileReadable;
         for (const auto& reply : c.replies) f.backend.replies.push_back(reply);
         EXPECT_EQ(VerifyBlockCrc(f.ctx, 1, 0, 4096), c.result);
-        EXPECT_EQ(f.ui.BoxTexts(), c.boxes);
+        EXPECT_EQ(f.reporter.reports, c.reports);
         EXPECT_EQ(f.image.crcReads, c.crcReads);
     }
 }
@@ -284,10 +278,10 @@ TEST(DeviceCommands, RefusedEraseShowsItsMessage)
 {
     Fixture f;
     f.backend.replies = {MakeReply(1, 4), MakeReply(1, 4), MakeReply(1, 4)};
-    EXPECT_EQ(eraseFlash(f.ctx, 1, 0), 0);
-    EXPECT_EQ(f.ui.BoxTexts(), std::vector<std::string>{"eraseFlash error"});
+    EXPECT_EQ(eraseFlash(f.ctx, 1, 0), EraseResult::Refused);
+    EXPECT_EQ(f.reporter.reports, std::vector<std::string>{"erase refused"});
     Fixture none;
-    EXPECT_EQ(eraseFlash(none.ctx, kNoDevice, 0), 0);
-    EXPECT_EQ(none.ui.BoxTexts(), std::vector<std::string>{"eraseFlash error"});
+    EXPECT_EQ(eraseFlash(none.ctx, kNoDevice, 0), EraseResult::Refused);
+    EXPECT_EQ(none.reporter.reports, std::vector<std::string>{"erase refused"});
     EXPECT_TRUE(none.backend.calls.empty());
 }

@@ -11,10 +11,9 @@
 #include "protocol/ImageSource.h"
 #include "protocol/Queries.h"
 #include "protocol/SendCommand.h"
-#include "state/ProcessState.h"
 #include "tests/support/Hex.h"
 #include "tests/support/ScriptedBackend.h"
-#include "tests/support/ScriptedServices.h"
+#include "tests/support/RecordingReporter.h"
 
 namespace {
 
@@ -34,9 +33,10 @@ public:
 struct Fixture {
     ScriptedBackend backend;
     CHid hid{backend};
-    ScriptedServices ui;
+    RecordingReporter reporter;
     CountingImage image;
-    CommandContext ctx{hid, ui, &ui, image};
+    CommandRoute route = CommandRoute::Cable;
+    CommandContext ctx{hid, [this] { return route; }, reporter, image};
 };
 
 FirmwareHeader SampleHeader()
@@ -48,7 +48,7 @@ FirmwareHeader SampleHeader()
 
 struct WireCase {
     const char* name;
-    std::int32_t viaDongle;
+    CommandRoute route;
     std::function<void(Fixture&)> send;
     std::uint16_t replyCode;  // 0 for queries
     std::string expectedPrefix;  // bytes 0.. as hex; every later byte must be 0
@@ -59,23 +59,22 @@ struct WireCase {
 TEST(WireBytes, EveryCommandAndQuery)
 {
     const std::vector<WireCase> cases = {
-        {"begin, cable", 0, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
+        {"begin, cable", CommandRoute::Cable, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
          "81 05 c1 00 00 00 00 00 ff ff"},
-        {"begin, through the dongle", 1, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
+        {"begin, through the dongle", CommandRoute::Relayed, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
          "81 06 c1 00 00 00 00 00 ff ff"},
-        {"erase 0x2000", 0, [](Fixture& f) { eraseFlash(f.ctx, 1, 0x2000); }, 4,
+        {"erase 0x2000", CommandRoute::Cable, [](Fixture& f) { eraseFlash(f.ctx, 1, 0x2000); }, 4,
          "81 05 04 00 00 00 00 00 ff ff 00 00 00 00 00 20"},
-        {"restart", 1, [](Fixture& f) { RestartDevice(f.ctx, 1); }, 7,
+        {"restart", CommandRoute::Relayed, [](Fixture& f) { RestartDevice(f.ctx, 1); }, 7,
          "81 06 07 00 00 00 08 00 ff ff 08"},
-        {"device version", 0, [](Fixture& f) { QueryDeviceVersion(f.hid, 1); }, 0, "81 05 00 21 01"},
-        {"keyboard version", 1, [](Fixture& f) { QueryKeyboardVersion(f.hid, 1); }, 0, "81 04 0a"},
-        {"keyboard link", 0, [](Fixture& f) { QueryKeyboardLink(f.hid, 1); }, 0, "81 04 0b"},
+        {"device version", CommandRoute::Cable, [](Fixture& f) { QueryDeviceVersion(f.hid, 1); }, 0, "81 05 00 21 01"},
+        {"keyboard version", CommandRoute::Relayed, [](Fixture& f) { QueryKeyboardVersion(f.hid, 1); }, 0, "81 04 0a"},
+        {"keyboard link", CommandRoute::Cable, [](Fixture& f) { QueryKeyboardLink(f.hid, 1); }, 0, "81 04 0b"},
     };
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        g_viaDongle = c.viaDongle;
         Fixture f;
+        f.route = c.route;
         f.backend.replies.push_back(MakeReply(0, c.replyCode, {0x34, 0x12}));
         c.send(f);
         ASSERT_GE(f.backend.written.size(), 1u);
@@ -88,11 +87,9 @@ TEST(WireBytes, EveryCommandAndQuery)
 
 TEST(WireBytes, BlockCrcCarriesRangeWithItsCrc)
 {
-    ResetProcessState();
-    g_viaDongle = 0;
     Fixture f;
     f.backend.replies.push_back(MakeReply(0, 0xC3, {0x34, 0x12}));
-    EXPECT_EQ(CheckBlockCrc(f.ctx, 1, 8192, 4096), CrcEqual);
+    EXPECT_EQ(CheckBlockCrc(f.ctx, 1, 8192, 4096), CrcResult::Equal);
     const Report& sent = f.backend.written.at(0);
     const std::array<std::uint8_t, 12> payload = {0x00, 0x20, 0, 0, 0x00, 0x10, 0, 0, 0, 0, 0, 0};
     const std::uint16_t crc = Crc16(payload.data(), 12);
@@ -106,11 +103,10 @@ TEST(WireBytes, BlockCrcCarriesRangeWithItsCrc)
 
 TEST(WireBytes, FinishSendsImageSizeThenVersionWordInFileOrder)
 {
-    ResetProcessState();
-    g_viaDongle = 0;
     Fixture f;
     f.backend.replies.push_back(MakeReply(0, 0xC4));
-    EXPECT_TRUE(FinishUpdate(f.ctx, 1, SampleHeader()));
+    const FirmwareHeader header = SampleHeader();
+    EXPECT_TRUE(FinishUpdate(f.ctx, 1, header.imageSize(), header.versionWord()));
     const Report& sent = f.backend.written.at(0);
     const std::array<std::uint8_t, 8> payload = {0xA8, 0xA9, 0xAA, 0xAB, 0xA0, 0xA1, 0xA2, 0xA3};
     const std::uint16_t crc = Crc16(payload.data(), 8);
@@ -122,15 +118,13 @@ TEST(WireBytes, FinishSendsImageSizeThenVersionWordInFileOrder)
 
 TEST(WireBytes, PayloadOf46FillsTheReportAndLengthWithoutPayloadKeepsCrcEmpty)
 {
-    ResetProcessState();
-    g_viaDongle = 0;
     std::array<std::uint8_t, 46> payload;
     payload.fill(0xEE);
-    Report full = BuildCommandReport(3, 46, 46, 0x100, payload.data());
+    Report full = BuildCommandReport(CommandRoute::Cable, 3, 46, 46, 0x100, payload.data());
     EXPECT_EQ(full[63], 0xEE);
     EXPECT_EQ(GetU16(&full[8]), Crc16(payload.data(), 46));
 
-    Report bare = BuildCommandReport(9, 8, 0, 0, nullptr);
+    Report bare = BuildCommandReport(CommandRoute::Cable, 9, 8, 0, 0, nullptr);
     EXPECT_EQ(GetU16(&bare[6]), 8);
     EXPECT_EQ(GetU16(&bare[8]), 0xFFFF);
     EXPECT_TRUE(ZeroFrom(bare, 18));
@@ -151,11 +145,9 @@ TEST(Chunking, WriteFirmwareCutsRangesInto46ByteChunks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        ResetProcessState();
-        g_viaDongle = 0;
         Fixture f;
         for (std::size_t i = 0; i < c.total; ++i) f.backend.replies.push_back(MakeReply(0, 3));
-        EXPECT_EQ(writeFirmware(f.ctx, 1, 0x1000, c.count), WriteDone);
+        EXPECT_EQ(writeFirmware(f.ctx, 1, 0x1000, c.count), WriteResult::Done);
         ASSERT_EQ(f.backend.written.size(), c.total);
         if (c.total == 0) continue;
         std::vector<std::pair<std::uint32_t, std::uint16_t>> all;
@@ -169,6 +161,6 @@ TEST(Chunking, WriteFirmwareCutsRangesInto46ByteChunks)
         for (std::size_t i : std::set<std::size_t>{0, 1, c.total - 1})
             if (i < c.total) seen.push_back(all[i]);
         EXPECT_EQ(seen, c.chunks);
-        EXPECT_TRUE(f.ui.Boxes().empty());
+        EXPECT_TRUE(f.reporter.reports.empty());
     }
 }

@@ -6,13 +6,15 @@
 #include <sstream>
 
 #include "emulator/EmulatorBackend.h"
+#include "tests/support/TempFolder.h"
 #include "ui/qt/BackendChoice.h"
 
 namespace {
 
-std::filesystem::path TempFile(const std::string& name, const std::string& text = "")
+// Writes `text` to `name` in `folder`; returns its path.
+std::filesystem::path TempFile(const TempFolder& folder, const std::string& name, const std::string& text = "")
 {
-    const auto path = std::filesystem::temp_directory_path() / name;
+    const std::filesystem::path path = folder.Path(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -33,8 +35,9 @@ TEST(BackendChoice, WithoutAScenarioFileTheEmulatorTakesDefaultScn)
 
 TEST(BackendChoice, AScenarioFileIsReadAsTheCommandLineReadsIt)
 {
-    setenv("CORVANE_SCENARIO", TempFile("corvane-qt-unlinked.scn", "keyboard.linked = no\ntime.scale = 0.5\n").c_str(),
-           1);
+    const TempFolder folder;
+    setenv("CORVANE_SCENARIO",
+           TempFile(folder, "unlinked.scn", "keyboard.linked = no\ntime.scale = 0.5\n").c_str(), 1);
     Scenario scenario;
     std::string error;
     ASSERT_TRUE(EmulatorScenarioFromEnvironment(scenario, error)) << error;
@@ -45,7 +48,8 @@ TEST(BackendChoice, AScenarioFileIsReadAsTheCommandLineReadsIt)
 
 TEST(BackendChoice, AnUnusableScenarioOrTraceFileIsReportedWithItsName)
 {
-    const std::string bad = TempFile("corvane-qt-bad.scn", "no such key = 1\n").string();
+    const TempFolder folder;
+    const std::string bad = TempFile(folder, "bad.scn", "no such key = 1\n").string();
     struct Case {
         std::string scenario, trace;
         std::string named;
@@ -64,7 +68,8 @@ TEST(BackendChoice, AnUnusableScenarioOrTraceFileIsReportedWithItsName)
 
 TEST(BackendChoice, ATraceFileGetsTheReportsTheDialogExchanges)
 {
-    const auto trace = TempFile("corvane-qt-trace.txt");
+    const TempFolder folder;
+    const auto trace = TempFile(folder, "trace.txt");
     setenv("CORVANE_HID", "emulator", 1);
     unsetenv("CORVANE_SCENARIO");
     setenv("CORVANE_TRACE", trace.c_str(), 1);

@@ -166,16 +166,22 @@ TEST(StopPolling, NoLateChangeFromThePollThreadLandsAfterIt)
 
     constexpr int rounds = 20;
     for (int round = 0; round < rounds; ++round) {
+        const std::uint32_t requests = dialog.Backend().Stats(EmulatedProduct::Dongle).requests;
         dialog.Wireless()->click();
-        EXPECT_FALSE(dialog.UpdateButton()->isEnabled()) << "round " << round;
+        // The click's probe (made by the poll thread) and the poll's first
+        // probe have asked the dongle, and their answer is shown.
+        EXPECT_TRUE(PumpUntil([&] {
+            return dialog.Backend().Stats(EmulatedProduct::Dongle).requests >= requests + 2 &&
+                   !dialog.UpdateButton()->isEnabled();
+        })) << "round " << round;
         dialog.Wired()->click();
         ASSERT_EQ(g_pollThread.load(), kNoThread);
         EXPECT_TRUE(dialog.UpdateButton()->isEnabled()) << "round " << round;
         QCoreApplication::processEvents();  // whatever is still queued lands now
         EXPECT_TRUE(dialog.UpdateButton()->isEnabled()) << "a late poll change in round " << round;
     }
-    // Each round the dialog probed the dongle once and the poll thread at
-    // least once before it was stopped.
+    // Each round the click's probe and the poll's own first one asked the
+    // dongle before the poll was stopped.
     EXPECT_GE(dialog.Backend().Stats(EmulatedProduct::Dongle).requests - requestsBefore, 2u * rounds);
 }
 

@@ -25,7 +25,8 @@ TEST_P(WholeUpdate, ProgramsTheKeyboardThroughTheWindow)
 {
     UseLocale("en_US.UTF-8");
     const auto image = RandomImage(3 * 4096 + 1000, 7);
-    const auto file = WriteFirmwareFile(std::string(GetParam().name) + ".dat", 101, 0x7A11, image);
+    const TempFolder folder;
+    const auto file = WriteFirmwareFile(folder, std::string(GetParam().name) + ".dat", 101, 0x7A11, image);
     DialogHarness dialog;
     dialog.Start();
     if (GetParam().wireless) dialog.Wireless()->click();
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, WholeUpdate,
 TEST(WholeUpdate, CancellingTheConfirmationLeavesTheKeyboardAlone)
 {
     UseLocale("zh_CN.UTF-8");
-    const auto file = WriteFirmwareFile("cancelled.dat", 101, 0x7A11, RandomImage(4096, 3));
+    const TempFolder folder;
+    const auto file = WriteFirmwareFile(folder, "cancelled.dat", 101, 0x7A11, RandomImage(4096, 3));
     DialogHarness dialog;
     dialog.Start();
     const auto before = dialog.Backend().Flash(EmulatedProduct::Keyboard);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "protocol/Reports.h"
@@ -31,8 +32,8 @@ TempFirmwareFile::TempFirmwareFile(std::uint16_t version, std::uint16_t beta, st
 
 TempFirmwareFile::TempFirmwareFile(const std::vector<std::uint8_t>& bytes)
 {
-    char dir[] = "/tmp/corvane-test-XXXXXX";
-    dir_ = mkdtemp(dir);
+    std::string dir = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+    dir_ = mkdtemp(dir.data());
     path_ = dir_ + "/firmware.dat";
     std::ofstream out(path_, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

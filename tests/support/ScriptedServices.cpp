@@ -25,6 +25,18 @@ void ScriptedServices::OnBox(std::function<void(const Box&)> hook)
     boxHook_ = std::move(hook);
 }
 
+void ScriptedServices::OnEnable(std::function<void(ControlHandle, int)> hook)
+{
+    std::lock_guard lock(mutex_);
+    enableHook_ = std::move(hook);
+}
+
+std::size_t ScriptedServices::UnreleasedThreads()
+{
+    std::lock_guard lock(mutex_);
+    return unreleased_.size();
+}
+
 std::vector<ScriptedServices::Box> ScriptedServices::Boxes()
 {
     std::lock_guard lock(mutex_);
@@ -96,9 +108,14 @@ void ScriptedServices::Log(std::string event) { events_.push_back(std::move(even
 
 void ScriptedServices::EnableControl(ControlHandle control, int enable)
 {
-    std::lock_guard lock(mutex_);
-    enabled_[control] = enable != 0;
-    Log("enable " + std::to_string(control) + " " + std::to_string(enable != 0 ? 1 : 0));
+    std::function<void(ControlHandle, int)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        enabled_[control] = enable != 0;
+        Log("enable " + std::to_string(control) + " " + std::to_string(enable != 0 ? 1 : 0));
+        hook = enableHook_;
+    }
+    if (hook) hook(control, enable);
 }
 
 void ScriptedServices::SetControlText(ControlHandle control, const std::string& text)
@@ -181,14 +198,20 @@ std::string ScriptedServices::CurrentDirectory()
 
 ThreadHandle ScriptedServices::StartThread(std::function<void()> routine)
 {
-    return threads_.Start([this, routine = std::move(routine)] {
-        int now = ++running_;
-        int seen = maxRunning_.load();
-        while (now > seen && !maxRunning_.compare_exchange_weak(seen, now)) {
-        }
+    // Counted from the request on, not from when the new thread is first
+    // scheduled, so that no count misses a thread that is about to run.
+    const int now = ++running_;
+    int seen = maxRunning_.load();
+    while (now > seen && !maxRunning_.compare_exchange_weak(seen, now)) {
+    }
+    const ThreadHandle thread = threads_.Start([this, routine = std::move(routine)] {
         routine();
         --running_;
     });
+    std::lock_guard lock(mutex_);
+    if (thread == kNoThread) --running_;
+    else unreleased_.insert(thread);
+    return thread;
 }
 
 void ScriptedServices::WaitForThread(ThreadHandle thread)
@@ -197,7 +220,14 @@ void ScriptedServices::WaitForThread(ThreadHandle thread)
     }
 }
 
-void ScriptedServices::ReleaseThread(ThreadHandle thread) { threads_.Release(thread); }
+void ScriptedServices::ReleaseThread(ThreadHandle thread)
+{
+    {
+        std::lock_guard lock(mutex_);
+        unreleased_.erase(thread);
+    }
+    threads_.Release(thread);
+}
 
 void ScriptedServices::Sleep(std::uint32_t milliseconds)
 {

@@ -39,6 +39,9 @@ public:
     void SetSleepScale(double scale) { sleepScale_ = scale; }
     // Called (outside the lock) on every message box, before it is answered.
     void OnBox(std::function<void(const Box&)> hook);
+    // Called (outside the lock, on the caller's thread) after every control
+    // is enabled or disabled: a test can click in exactly there.
+    void OnEnable(std::function<void(ControlHandle control, int enable)> hook);
 
     // --- what was recorded ---
     std::vector<Box> Boxes();
@@ -79,9 +82,11 @@ public:
     std::uint64_t TickCountMs() override;
     void DebugOutput(const std::string& text) override;
 
-    // Thread starts and ends, for "never more than one poll thread".
+    // Threads asked for and not ended yet, for "never more than one poll thread".
     int RunningThreads() const { return running_; }
     int MaxRunningThreads() const { return maxRunning_; }
+    // Handles started and not released yet: a handle overwritten and lost stays here.
+    std::size_t UnreleasedThreads();
 
 private:
     void Log(std::string event);
@@ -90,6 +95,7 @@ private:
     std::deque<int> boxAnswers_;
     std::optional<std::string> fileAnswer_;
     std::function<void(const Box&)> boxHook_;
+    std::function<void(ControlHandle, int)> enableHook_;
     std::atomic<std::uint16_t> language_{kLangEnglishUS};
     std::string currentDir_ = "/tmp";
     std::atomic<double> sleepScale_{0.0};
@@ -107,5 +113,6 @@ private:
 
     std::atomic<int> running_{0};
     std::atomic<int> maxRunning_{0};
+    std::set<ThreadHandle> unreleased_;
     ThreadTable threads_;
 };

@@ -18,6 +18,7 @@
 #include "ui/qt/DialogTemplate.h"
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/QtWindowServices.h"
+#include "protocol/Products.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/TextTable.h"
+#include "protocol/Products.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ bool CUpdateDlg::ChooseFile()
 bool CUpdateDlg::ReadChosenHeader()
 {
     std::uint64_t length = 0;
-    switch (ReadFirmwareHeader(m_path, m_header, &length)) {
+    std::string lockFallback;  // the filesystem gave no exclusive lock (NFS): say how the file is read
+    const HeaderReadResult read = ReadFirmwareHeader(m_path, m_header, &length, &lockFallback);
+    if (!lockFallback.empty()) m_ui.DebugOutput(lockFallback);
+    switch (read) {
     case HeaderReadResult::Ok:
         return true;
     case HeaderReadResult::CannotOpen:
@@ -112,6 +116,8 @@ std::string CUpdateDlg::ConfirmationText()
                               m_deviceVersion);
 }
 
+// The user confirmed: the poll ends, the device and the route go to the
+// worker, the controls are taken from the user, and the worker starts.
 void CUpdateDlg::LaunchWorker(DeviceHandle device)
 {
     {
@@ -119,24 +125,35 @@ void CUpdateDlg::LaunchWorker(DeviceHandle device)
         StopPolling();
     }
     g_updateDevice = device;
+    HandControlsToWorker();
+    if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Acquire();  // without logind the update goes on
+    m_ui.Sleep(WorkerStartPauseMs);
+    StartWorker(device);
+}
+
+// In this order: the button, the route, both radios, the running flag, the
+// progress bar. The route is read while the radios still show it.
+void CUpdateDlg::HandControlsToWorker()
+{
     m_ui.EnableControl(g_btnUpdate, 0);
     g_viaDongle = m_ui.RadioState(g_radioWireless) != 0 ? 1 : 0;
     m_ui.EnableControl(g_radioWired, 0);
     m_ui.EnableControl(g_radioWireless, 0);
     g_updating = 1;
     m_ui.SetProgressPos(g_progress, 0);
-    if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Acquire();  // without logind the update goes on
-    m_ui.Sleep(WorkerStartPauseMs);
+}
+
+void CUpdateDlg::StartWorker(DeviceHandle device)
+{
     SetOutcome(UpdateOutcome::Running);
     const ThreadHandle previous = g_updateThread.exchange(kNoThread);
     if (previous != kNoThread) m_ui.ReleaseThread(previous);
     const ThreadHandle worker = m_ui.StartThread(UpdateWorker);
     g_updateThread = worker;
-    if (worker == kNoThread) {
-        // Nothing runs the update: give the dialog back to the user.
-        m_hid.CloseHandle(device);
-        ShowText(LoadText(TextStartFailed));
-        SetOutcome(UpdateOutcome::StartFailed);
-        EndUpdate();
-    }
+    if (worker != kNoThread) return;
+    // Nothing runs the update: give the dialog back to the user.
+    m_hid.CloseHandle(device);
+    ShowText(LoadText(TextStartFailed));
+    SetOutcome(UpdateOutcome::StartFailed);
+    EndUpdate();
 }

@@ -1,0 +1,166 @@
+#include "bench/ClickDuringProbe.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "bench/BenchFirmware.h"
+#include "bench/BenchServices.h"
+#include "emulator/EmulatorBackend.h"
+#include "state/ProcessState.h"
+#include "ui/CUpdateDlg.h"
+#include "protocol/Products.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Forwards to the emulator. Once armed, notes the first wait for a report
+// that a thread other than the UI thread (the one that built it) begins:
+// from then on a probe is under way.
+class ProbeSignal : public HidBackend {
+public:
+    explicit ProbeSignal(HidBackend& inner) : inner_(inner), ui_(std::this_thread::get_id()) {}
+
+    void Arm()
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+        seen_ = false;
+    }
+
+    // False when no probe began within a minute.
+    bool AwaitProbe()
+    {
+        std::unique_lock lock(mutex_);
+        return seenChanged_.wait_for(lock, std::chrono::minutes(1), [&] { return seen_; });
+    }
+
+    std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
+    DeviceHandle Open(const std::string& path) override { return inner_.Open(path); }
+    int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        return inner_.Write(handle, data, length, timeoutMs);
+    }
+    int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        if (timeoutMs != 0 && std::this_thread::get_id() != ui_) Note();
+        return inner_.Read(handle, data, length, timeoutMs);
+    }
+    void Close(DeviceHandle handle) override { inner_.Close(handle); }
+    void SetDeviceChangeListener(std::function<void(std::uint32_t)> listener) override
+    {
+        inner_.SetDeviceChangeListener(std::move(listener));
+    }
+
+private:
+    void Note()
+    {
+        std::lock_guard lock(mutex_);
+        if (!armed_) return;
+        armed_ = false;
+        seen_ = true;
+        seenChanged_.notify_all();
+    }
+
+    HidBackend& inner_;
+    const std::thread::id ui_;
+    std::mutex mutex_;
+    std::condition_variable seenChanged_;
+    bool armed_ = false;
+    bool seen_ = false;
+};
+
+// The dialog logic on the emulator in real time, driven from this thread as
+// the UI thread.
+struct ProbeRig {
+    explicit ProbeRig(Scenario scenario) : emulator(std::move(scenario)), signal(emulator)
+    {
+        ResetProcessState();
+        dlg = std::make_unique<CUpdateDlg>(ui, signal);
+        dlg->OnInitDialog();
+    }
+
+    ~ProbeRig()
+    {
+        emulator.SetSilent(EmulatedProduct::Dongle, false);
+        const ThreadHandle worker = g_updateThread.load();
+        if (worker != kNoThread) ui.WaitForThread(worker);
+        if (g_pollThread.load() != kNoThread) dlg->OnWiredRoute();  // stops the poll
+        dlg.reset();
+        ResetProcessState();
+    }
+
+    // One click on a radio button; how long the handler held this thread, in ms.
+    double Click(bool wireless)
+    {
+        const auto start = Clock::now();
+        ui.CheckRadio(wireless ? IDC_WIRELESS : IDC_WIRED);
+        if (wireless) dlg->OnWirelessRoute();
+        else dlg->OnWiredRoute();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+
+    EmulatorBackend emulator;
+    ProbeSignal signal;
+    BenchServices ui;
+    std::unique_ptr<CUpdateDlg> dlg;
+};
+
+// The wireless route polls an answering dongle; it falls silent, and the
+// click comes as the poll's next probe begins to wait for its reply.
+double ClickDuringPoll(bool wireless)
+{
+    ProbeRig rig{Scenario{}};
+    rig.Click(true);  // the wireless route: the poll runs
+    rig.emulator.SetSilent(EmulatedProduct::Dongle, true);
+    rig.signal.Arm();
+    if (!rig.signal.AwaitProbe()) return -1;
+    return rig.Click(wireless);
+}
+
+// A wireless update of one block; the dongle falls silent while the result
+// is shown, and the click comes as the probe at the update's end begins to
+// wait for its reply.
+double ClickAtUpdateEnd(bool wireless)
+{
+    Scenario scenario;
+    scenario.keyboard.onCable = false;
+    scenario.restartDelayMs = 200;
+    BenchFirmware firmware(105, KeyboardPid, 4096);
+    ProbeRig rig(scenario);
+    rig.ui.ChooseFile(firmware.Path());
+    rig.Click(true);
+    rig.ui.OnBox([&](const std::string& text) {
+        if (text != " 更新成功 \n") return;
+        rig.emulator.SetSilent(EmulatedProduct::Dongle, true);
+        rig.signal.Arm();
+    });
+    rig.dlg->StartUpdate();
+    if (!rig.signal.AwaitProbe()) return -1;
+    const double blocked = rig.Click(wireless);
+    rig.ui.OnBox(nullptr);
+    return blocked;
+}
+
+}  // namespace
+
+double ClickBlocks::Longest() const
+{
+    const double all[] = {wiredDuringPoll, wirelessDuringPoll, wiredAtUpdateEnd, wirelessAtUpdateEnd};
+    if (std::any_of(std::begin(all), std::end(all), [](double ms) { return ms < 0; })) return -1;
+    return *std::max_element(std::begin(all), std::end(all));
+}
+
+ClickBlocks MeasureClicksDuringSilentProbe()
+{
+    ClickBlocks blocks;
+    blocks.wiredDuringPoll = ClickDuringPoll(false);
+    blocks.wirelessDuringPoll = ClickDuringPoll(true);
+    blocks.wiredAtUpdateEnd = ClickAtUpdateEnd(false);
+    blocks.wirelessAtUpdateEnd = ClickAtUpdateEnd(true);
+    return blocks;
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/UpdateOutcome.h"
+#include "hid/DeviceHandle.h"
+#include "image/FirmwareHeader.h"
+#include "protocol/CommandReporter.h"
+#include "protocol/DeviceCommands.h"
+#include "state/ProcessState.h"
+
+class CHid;
+class ImageSource;
+class WindowServices;
+
+// Everything one update works on, handed over when the worker starts.
+struct UpdateJob {
+    DeviceHandle device = kNoDevice;  // the update handle, closed after the restart
+    FirmwareHeader header;            // the worker's own copy
+    bool wireless = false;            // the keyboard through the dongle: it waits for the dongle
+    std::function<CommandRoute()> route;  // asked at every exchange, as its report is built
+    ImageSource* image = nullptr;     // the file's bytes, read when a command needs them
+    std::uint32_t chunkRetryLimit = 0;  // 0: a refused chunk goes out again without end
+};
+
+// Where the procedure shows what happens: message boxes owned by `owner`,
+// the progress bar, and the tool's own texts in the user's language.
+struct UpdateSurface {
+    WindowServices& ui;
+    const void* owner;
+    ControlHandle progress;
+    std::function<std::string(int index)> loadText;
+};
+
+// How an update ended, and the version the device reported after it (0
+// when it did not answer or was not asked).
+struct UpdateResult {
+    UpdateOutcome outcome = UpdateOutcome::Running;
+    std::uint32_t reportedVersion = 0;
+};
+
+// The update itself, on the worker thread: opens the update on the device,
+// programs the blocks that differ, verifies every block, finishes, restarts,
+// waits for the device to come back and shows whether it runs the file's
+// version. Handing the dialog back to the user is the caller's.
+class UpdateProcedure : private CommandReporter {
+public:
+    static constexpr int EraseRetakeLimit = 3;  // a failing block is taken again at most 3 times
+    static constexpr std::uint64_t ReturnWaitLimitMs = 60'000;  // then the device is given up
+    static constexpr std::uint32_t ReturnPauseMs = 500;
+
+    UpdateProcedure(CHid& hid, UpdateSurface surface) : hid_(hid), surface_(std::move(surface)) {}
+
+    // Runs the whole update of `job`; `job.device` must be open.
+    UpdateResult Run(const UpdateJob& job);
+
+private:
+    UpdateOutcome ProgramBlocks(CommandContext& ctx, const UpdateJob& job);
+    UpdateOutcome VerifyBlocks(CommandContext& ctx, const UpdateJob& job);
+    UpdateResult AwaitDevice(const UpdateJob& job);
+    UpdateOutcome ShowStop(UpdateOutcome outcome, std::uint32_t address, std::uint32_t chunkRetryLimit);
+    void Show(const std::string& text);
+
+    // What the framed operations report, as message boxes.
+    void EraseRefused() override;
+    void ChunkRefused() override;
+    void CrcExchangeFailed() override;
+
+    CHid& hid_;
+    UpdateSurface surface_;
+};

@@ -1,0 +1,117 @@
+#include "hid/win32/Win32HidBackend.h"
+
+#include <utility>
+
+#include "hid/win32/Win32HidSearch.h"
+#include "system/win32/WideText.h"
+
+namespace {
+
+HANDLE ToHandle(DeviceHandle handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
+
+DeviceHandle ToDeviceHandle(HANDLE handle) { return static_cast<DeviceHandle>(reinterpret_cast<intptr_t>(handle)); }
+
+DWORD WaitMs(int timeoutMs) { return timeoutMs <= 0 ? 0 : static_cast<DWORD>(timeoutMs); }
+
+}  // namespace
+
+Win32HidBackend::Win32HidBackend()
+    : ownCalls_(std::make_unique<SystemWin32HidCalls>()), calls_(*ownCalls_), pending_(calls_)
+{
+}
+
+Win32HidBackend::Win32HidBackend(Win32HidCalls& calls) : calls_(calls), pending_(calls_) {}
+
+Win32HidBackend::~Win32HidBackend() = default;
+
+std::vector<HidInterfaceInfo> Win32HidBackend::Enumerate()
+{
+    std::vector<HidInterfaceInfo> found;
+    WalkHidInterfaces(calls_, [&found](const OpenedHidInterface& opened) {
+        if (opened.attributesRead)
+            found.push_back({Utf8FromWide(opened.path), opened.attributes.VendorID, opened.attributes.ProductID, 2});
+        return InterfaceVerdict::Close;
+    });
+    return found;
+}
+
+DeviceHandle Win32HidBackend::FindFirst(std::uint32_t vendorId, std::uint32_t productId)
+{
+    const auto vendor = static_cast<USHORT>(vendorId & 0xFFFF);
+    const auto product = static_cast<USHORT>(productId & 0xFFFF);
+    const HANDLE kept = WalkHidInterfaces(calls_, [&](const OpenedHidInterface& opened) {
+        const bool matches = opened.attributesRead && opened.attributes.VendorID == vendor &&
+                             opened.attributes.ProductID == product;
+        return matches ? InterfaceVerdict::Keep : InterfaceVerdict::Close;
+    });
+    return ToDeviceHandle(kept);
+}
+
+DeviceHandle Win32HidBackend::Open(const std::string& path)
+{
+    const HANDLE handle = calls_.CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_FLAG_OVERLAPPED);
+    return ToDeviceHandle(handle);
+}
+
+int Win32HidBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs)
+{
+    pending_.Reap();
+    std::unique_ptr<OverlappedWrite> write = pending_.Prepare(ToHandle(handle), data, length);
+    if (write == nullptr) return -1;
+    const BOOL started = calls_.WriteFile(write->device, write->bytes.data(), static_cast<DWORD>(length),
+                                          &write->overlapped);
+    if (!started && ::GetLastError() != ERROR_IO_PENDING) {
+        pending_.Free(std::move(write));  // never started: nothing to wait for
+        return -1;
+    }
+    if (::WaitForSingleObject(write->overlapped.hEvent, WaitMs(timeoutMs)) != WAIT_OBJECT_0) {
+        pending_.Keep(std::move(write));  // it finishes or fails by itself
+        return -1;
+    }
+    DWORD written = 0;
+    const BOOL ok = calls_.GetOverlappedResult(write->device, &write->overlapped, &written, FALSE);
+    pending_.Free(std::move(write));
+    return ok ? 1 : -1;
+}
+
+int Win32HidBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
+{
+    const HANDLE device = ToHandle(handle);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (overlapped.hEvent == nullptr) return -1;
+    int result = -1;
+    DWORD got = 0;
+    const BOOL started = calls_.ReadFile(device, data, static_cast<DWORD>(length), &overlapped);
+    if (started || ::GetLastError() == ERROR_IO_PENDING) {
+        if (::WaitForSingleObject(overlapped.hEvent, WaitMs(timeoutMs)) == WAIT_OBJECT_0) {
+            if (calls_.GetOverlappedResult(device, &overlapped, &got, FALSE) && got > 0) result = 1;
+        } else {
+            // Still running: it must have ended before `data` goes back to the caller.
+            calls_.CancelIo(device);
+            calls_.GetOverlappedResult(device, &overlapped, &got, TRUE);
+        }
+    }
+    ::CloseHandle(overlapped.hEvent);
+    return result;
+}
+
+void Win32HidBackend::Close(DeviceHandle handle)
+{
+    if (handle == kNoDevice) return;
+    pending_.EndAllOn(ToHandle(handle));
+    calls_.CloseHandle(ToHandle(handle));
+}
+
+void Win32HidBackend::SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener)
+{
+    std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(listener);
+}
+
+std::size_t Win32HidBackend::PendingWriteCount()
+{
+    pending_.Reap();
+    return pending_.Count();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Windows only: HID interfaces through SetupAPI, hid.dll and overlapped file
+// I/O. A DeviceHandle is the Windows file handle itself (INVALID_HANDLE_VALUE
+// is -1, the same as kNoDevice).
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "hid/HidBackend.h"
+#include "hid/win32/PendingWrites.h"
+#include "hid/win32/Win32HidCalls.h"
+
+class Win32HidBackend : public HidBackend {
+public:
+    // The real Windows calls.
+    Win32HidBackend();
+    // Calls played by a test; `calls` outlives the backend.
+    explicit Win32HidBackend(Win32HidCalls& calls);
+    ~Win32HidBackend() override;
+    Win32HidBackend(const Win32HidBackend&) = delete;
+    Win32HidBackend& operator=(const Win32HidBackend&) = delete;
+
+    // The interfaces whose path carries the "mi_02" marker, among member
+    // indices 0..127, ending at a detail record that cannot be read. Their
+    // vendor and product IDs are only known to hid.dll once an interface is
+    // open, so each listed one has been opened and closed again; one that
+    // cannot be opened or whose attributes cannot be read is left out.
+    std::vector<HidInterfaceInfo> Enumerate() override;
+
+    // CreateFileW shared for reading and writing, overlapped.
+    DeviceHandle Open(const std::string& path) override;
+
+    // An overlapped write of a copy of the report. When it has not ended
+    // within timeoutMs the backend keeps the copy and its completion record
+    // until it has, and the answer is -1. A write that failed is -1 too.
+    int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override;
+
+    // An overlapped read straight into `data`. 1 when a report came within
+    // timeoutMs; a read that ended with an error is -1; one still running
+    // then is cancelled and waited for before the -1, so `data` is never
+    // written after the call.
+    int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
+
+    // Ends the writes still running on the handle, then closes it.
+    void Close(DeviceHandle handle) override;
+
+    // Kept and never called: on Windows the dialog learns of device changes
+    // from WM_DEVICECHANGE on its own window, and the command line needs none.
+    void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;
+
+    // What finding a device comes to on Windows in one walk: the first
+    // tagged interface (in member-index order) whose attributes match the
+    // vendor's and the product's low 16 bits is kept open; every other
+    // tagged interface up to it is opened, found not to match and closed;
+    // none after it is opened. kNoDevice when there is none.
+    DeviceHandle FindFirst(std::uint32_t vendorId, std::uint32_t productId);
+
+    // Writes left running and not yet freed (tests).
+    std::size_t PendingWriteCount();
+
+private:
+    std::unique_ptr<Win32HidCalls> ownCalls_;
+    Win32HidCalls& calls_;
+    PendingWrites pending_;
+    std::mutex listenerMutex_;
+    std::function<void(std::uint32_t)> listener_;
+};

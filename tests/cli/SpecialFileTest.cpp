@@ -1,0 +1,44 @@
+// A FIFO or a folder named as the firmware file: each front end takes its
+// "cannot open" path at once, as for a missing file, instead of waiting for
+// a writer that never comes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tests/cli/CliRunner.h"
+
+namespace {
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(SpecialFile, InfoAndUpdateRefuseAFifoOrAFolderAsTheyRefuseAMissingFile)
+{
+    TempDir dir;
+    const std::string fifo = dir.Path("fifo.dat");
+    const std::string folder = dir.Path("folder.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string missing = dir.Path("missing.dat");
+    const CliResult missingInfo = RunCli({"info", missing});
+    ASSERT_EQ(missingInfo.status, 4);
+    const std::string scenario = "--emulate=" + dir.Write("test.scn", FastScenario());
+    for (const std::string& path : {fifo, folder}) {
+        SCOPED_TRACE(path);
+        const CliResult info = RunCli({"info", path});
+        EXPECT_EQ(info.status, 4);
+        EXPECT_EQ(info.out, "");
+        EXPECT_EQ(info.err, Replaced(missingInfo.err, missing, path));
+
+        const CliResult update = RunCli({scenario, "update", path, "--yes"});
+        EXPECT_EQ(update.status, 4);
+        EXPECT_EQ(update.out, "");  // the dialog shows nothing for a file it cannot open
+        EXPECT_NE(update.err.find("cannot open " + path + ": not a regular file"), std::string::npos) << update.err;
+    }
+}

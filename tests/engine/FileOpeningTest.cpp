@@ -1,0 +1,90 @@
+// The update request's file: a special file is refused like a missing one,
+// without holding up the window; a file on a filesystem that cannot lock it
+// exclusively (NFS) is updated from all the same, with a debug line.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <future>
+
+#include "image/FileLockCall.h"
+#include "tests/engine/UpdateBench.h"
+#include "tests/support/TempFolder.h"
+#include "protocol/Products.h"
+
+namespace {
+
+// Only a guard against a hang; nothing asserts on how long a request takes.
+constexpr auto HangGuard = std::chrono::seconds(20);
+
+// The lock calls of a filesystem like NFS with a descriptor opened for
+// reading: an exclusive lock is refused with EBADF, a shared one is given.
+int NoExclusiveLock(int fd, int operation)
+{
+    if ((operation & LOCK_EX) != 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+// Puts a lock call in for the life of the object.
+class LockCallInPlace {
+public:
+    explicit LockCallInPlace(FileLockCall call) : previous_(ReplaceFileLockCall(call)) {}
+    ~LockCallInPlace() { ReplaceFileLockCall(previous_); }
+    LockCallInPlace(const LockCallInPlace&) = delete;
+    LockCallInPlace& operator=(const LockCallInPlace&) = delete;
+
+private:
+    FileLockCall previous_;
+};
+
+}  // namespace
+
+TEST_F(UpdateBench, AFifoAFolderOrADeviceEndsTheRequestWithoutAMessage)
+{
+    TempFolder folder;
+    const std::string fifo = folder.Path("fifo.dat");
+    const std::string directory = folder.Path("folder.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, directory, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        TearDown();
+        ui.ClearRecords();
+        Start();
+        emulator->ClearTranscript();
+        ui.AnswerFileDialog(path);
+        auto request = std::async(std::launch::async, [this] { dlg->StartUpdate(); });
+        const bool returned = request.wait_for(HangGuard) == std::future_status::ready;
+        while (request.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // frees a stuck reader
+            if (writer >= 0) close(writer);
+        }
+        EXPECT_TRUE(returned) << "the update request did not return";
+        EXPECT_TRUE(ui.Boxes().empty());
+        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
+        EXPECT_TRUE(emulator->Transcript().empty());  // no device was touched
+        EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
+    }
+}
+
+TEST_F(UpdateBench, AFileWithoutAnExclusiveLockIsUpdatedFromAndTheDebugOutputSaysSo)
+{
+    const LockCallInPlace nfs(NoExclusiveLock);
+    Start();
+    const auto image = PatternImage(9000);
+    TempFirmwareFile file(105, 0, KeyboardPid, image);
+    Update(file.Path());
+    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+    EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"Firmware Version:  1.05 and current is 1.00 \n",
+                                                       " 更新成功 \n"}));
+    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
+    // Said once, when the file is chosen; the block reads fall back alike.
+    EXPECT_EQ(ui.DebugLines(), std::vector<std::string>{"cannot lock " + file.Path() +
+                                                        " exclusively (Bad file descriptor): reading it under a "
+                                                        "shared lock\n"});
+}

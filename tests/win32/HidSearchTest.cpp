@@ -1,0 +1,167 @@
+// Finding a device on Windows, on played SetupAPI and hid.dll calls: which
+// interfaces are looked at, which are opened, which one is kept.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "hid/CHid.h"
+#include "hid/win32/Win32HidBackend.h"
+#include "tests/win32/PlayedEnumeration.h"
+
+namespace {
+
+constexpr std::uint32_t Vendor = 0x4B3D;
+constexpr std::uint32_t Keyboard = 0x7A11;
+constexpr std::uint32_t Dongle = 0x7A17;
+
+// A device path as Windows writes it, with or without the interface marker.
+std::wstring Path(const std::wstring& name, const std::wstring& interfaceMarker = L"mi_02")
+{
+    return L"\\\\?\\hid#vid_4b3d&pid_7a11&" + interfaceMarker + L"#" + name + L"#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+}
+
+std::string NarrowPath(const std::wstring& name, const std::wstring& marker = L"mi_02")
+{
+    return Narrow(Path(name, marker));
+}
+
+struct SearchCase {
+    const char* what;
+    std::vector<PlayedInterface> interfaces;
+    std::uint32_t product;
+    std::string kept;                 // the path kept open, "" for none
+    std::vector<std::string> opened;  // every path opened, in order
+};
+
+std::vector<SearchCase> Cases()
+{
+    PlayedInterface dongle{1, Path(L"dongle"), 0x4B3D, 0x7A17};
+    PlayedInterface stranger{0, Path(L"stranger"), 0x046D, 0x7A11};
+    return {
+        {"no interface carries the marker",
+         {{0, Path(L"a", L"mi_00")}, {1, Path(L"b", L"mi_01")}}, Keyboard, "", {}},
+        {"the marker in capitals is passed over, unopened",
+         {{0, Path(L"caps", L"MI_02")}}, Keyboard, "", {}},
+        {"another product is opened, closed, and the search goes on",
+         {{0, Path(L"dongle"), 0x4B3D, 0x7A17}, {1, Path(L"kbd")}}, Keyboard, NarrowPath(L"kbd"),
+         {NarrowPath(L"dongle"), NarrowPath(L"kbd")}},
+        {"a stranger's vendor does not match",
+         {stranger, {1, Path(L"kbd")}}, Keyboard, NarrowPath(L"kbd"), {NarrowPath(L"stranger"), NarrowPath(L"kbd")}},
+        {"of two matching interfaces the lower index wins and the other is never opened",
+         {{2, Path(L"first")}, {5, Path(L"second")}}, Keyboard, NarrowPath(L"first"), {NarrowPath(L"first")}},
+        {"missing indices do not end the search",
+         {{60, Path(L"late")}}, Keyboard, NarrowPath(L"late"), {NarrowPath(L"late")}},
+        {"index 127 is the last one looked at",
+         {{127, Path(L"last")}}, Keyboard, NarrowPath(L"last"), {NarrowPath(L"last")}},
+        {"an interface at index 128 is never found",
+         {{128, Path(L"beyond")}}, Keyboard, "", {}},
+        {"a detail record that cannot be read ends the search",
+         {{0, Path(L"broken"), 0x4B3D, 0x7A11, false, true}, {1, Path(L"kbd")}}, Keyboard, "", {}},
+        {"a detail size that cannot be read ends the search",
+         {{0, Path(L"broken"), 0x4B3D, 0x7A11, true}, {1, Path(L"kbd")}}, Keyboard, "", {}},
+        {"an interface that cannot be opened is passed over",
+         {{0, Path(L"busy"), 0x4B3D, 0x7A11, false, false, true}, {1, Path(L"kbd")}}, Keyboard, NarrowPath(L"kbd"),
+         {NarrowPath(L"busy"), NarrowPath(L"kbd")}},
+        {"attributes that cannot be read are no match",
+         {{0, Path(L"mute"), 0x4B3D, 0x7A11, false, false, false, true}, {1, Path(L"kbd")}}, Keyboard,
+         NarrowPath(L"kbd"), {NarrowPath(L"mute"), NarrowPath(L"kbd")}},
+        {"only the low 16 bits of the product ID are compared",
+         {{0, Path(L"kbd")}}, 0xABCD0000u | Keyboard, NarrowPath(L"kbd"), {NarrowPath(L"kbd")}},
+        {"the dongle is found by its own product ID",
+         {{0, Path(L"kbd")}, dongle}, Dongle, NarrowPath(L"dongle"), {NarrowPath(L"kbd"), NarrowPath(L"dongle")}},
+    };
+}
+
+std::vector<std::string> Opened(const std::vector<std::string>& log)
+{
+    std::vector<std::string> paths;
+    for (const std::string& entry : log)
+        if (entry.rfind("open ", 0) == 0) paths.push_back(entry.substr(5));
+    return paths;
+}
+
+TEST(Win32HidSearch, KeepsTheFirstMatchOpensOnlyTaggedInterfacesAndStopsWhereItShould)
+{
+    for (const SearchCase& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        PlayedEnumeration calls(c.interfaces);
+        Win32HidBackend backend(calls);
+        const DeviceHandle handle = backend.FindFirst(Vendor, c.product);
+        EXPECT_EQ(calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle))), c.kept);
+        if (c.kept.empty()) {
+            EXPECT_EQ(handle, kNoDevice);
+        }
+        EXPECT_EQ(Opened(calls.log), c.opened);
+        // Every interface opened and not kept has been closed again, and the set released last.
+        EXPECT_EQ(calls.OpenCount(), c.kept.empty() ? 0u : 1u);
+        EXPECT_EQ(calls.log.back(), "destroy");
+    }
+}
+
+// Today's split: the backend lists, CHid chooses and opens. The same choice
+// comes out for every case (only which interfaces get opened on the way differs).
+TEST(Win32HidSearch, CHidOverTheBackendChoosesTheSameInterface)
+{
+    for (const SearchCase& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        PlayedEnumeration calls(c.interfaces);
+        Win32HidBackend backend(calls);
+        CHid hid(backend);
+        DeviceHandle handle = 0;
+        const int found = hid.FindDevice(handle, Vendor, c.product);
+        EXPECT_EQ(found, c.kept.empty() ? 0 : 1);
+        EXPECT_EQ(calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle))), c.kept);
+        if (c.kept.empty()) {
+            EXPECT_EQ(handle, kNoDevice);
+        }
+        for (const std::string& path : Opened(calls.log)) EXPECT_NE(path.find("mi_02"), std::string::npos) << path;
+    }
+}
+
+TEST(Win32HidSearch, AsksForPresentHidInterfacesByIndexAndOpensSharedAndOverlapped)
+{
+    PlayedEnumeration calls({{3, Path(L"kbd")}});
+    Win32HidBackend backend(calls);
+    EXPECT_EQ(backend.FindFirst(Vendor, Dongle), kNoDevice);
+
+    EXPECT_TRUE(IsEqualGUID(calls.enumeratedClass, kPlayedHidClass));
+    EXPECT_EQ(calls.classFlags, static_cast<DWORD>(DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+    std::vector<DWORD> all(128);
+    std::iota(all.begin(), all.end(), 0u);
+    EXPECT_EQ(calls.askedIndices, all);  // on past the end of the list, and no further than 127
+    EXPECT_EQ(calls.detailSizeFields, std::vector<DWORD>{sizeof(void*) == 8 ? 8u : 6u});
+    EXPECT_EQ(calls.openAccess, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
+    EXPECT_EQ(calls.openShare, static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE));
+    EXPECT_EQ(calls.openDisposition, static_cast<DWORD>(OPEN_EXISTING));
+    EXPECT_EQ(calls.openFlags, static_cast<DWORD>(FILE_FLAG_OVERLAPPED));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open " + NarrowPath(L"kbd"), "attributes " + NarrowPath(L"kbd"),
+                                                   "close " + NarrowPath(L"kbd"), "destroy"}));
+}
+
+TEST(Win32HidSearch, WithoutADeviceSetNothingIsFoundOrReleased)
+{
+    PlayedEnumeration calls({{0, Path(L"kbd")}}, /*noDeviceSet=*/true);
+    Win32HidBackend backend(calls);
+    EXPECT_EQ(backend.FindFirst(Vendor, Keyboard), kNoDevice);
+    EXPECT_TRUE(backend.Enumerate().empty());
+    EXPECT_TRUE(calls.log.empty());
+}
+
+TEST(Win32HidSearch, EnumerateListsTaggedInterfacesWithTheirIdsAsInterfaceTwo)
+{
+    PlayedEnumeration calls({{0, Path(L"kbd")}, {1, Path(L"other", L"mi_00")}, {2, Path(L"dongle"), 0x4B3D, 0x7A17},
+                             {3, Path(L"broken"), 0x4B3D, 0x7A11, false, true}, {4, Path(L"after")}});
+    Win32HidBackend backend(calls);
+    const std::vector<HidInterfaceInfo> listed = backend.Enumerate();
+    ASSERT_EQ(listed.size(), 2u);  // the failed detail read at index 3 ends the list
+    EXPECT_EQ(listed[0].path, NarrowPath(L"kbd"));
+    EXPECT_EQ(listed[0].productId, 0x7A11);
+    EXPECT_EQ(listed[1].path, NarrowPath(L"dongle"));
+    EXPECT_EQ(listed[1].productId, 0x7A17);
+    for (const HidInterfaceInfo& info : listed) {
+        EXPECT_EQ(info.vendorId, 0x4B3D);
+        EXPECT_EQ(info.interfaceNumber, CHid::UpdateInterface);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Reports through overlapped file I/O on a named pipe that plays the device:
+// a read nobody answers is cancelled and waited for, a write that does not
+// end in time stays in the backend's care.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "hid/win32/Win32HidBackend.h"
+#include "tests/win32/RecordingFileCalls.h"
+
+namespace {
+
+std::vector<std::uint8_t> Report(std::uint8_t fill)
+{
+    std::vector<std::uint8_t> report(64, fill);
+    report[0] = 0x02;
+    return report;
+}
+
+class OverlappedIo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handle = backend.Open(pipe.Path());
+        ASSERT_NE(handle, kNoDevice);
+    }
+    void TearDown() override { backend.Close(handle); }
+
+    RecordingFileCalls calls;
+    Win32HidBackend backend{calls};
+    DevicePipe pipe;
+    DeviceHandle handle = kNoDevice;
+};
+
+TEST_F(OverlappedIo, AnUnansweredReadIsCancelledAndEndedBeforeItReturnsAndTheReplyWaitsForTheNextRead)
+{
+    std::vector<std::uint8_t> buffer(64, 0xEE);
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 50), -1);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"ReadFile", "CancelIo", "GetOverlappedResult wait"}));
+
+    // The device answers late: the given-up read can no longer write into the old buffer.
+    ASSERT_TRUE(pipe.Send(Report(0x42)));
+    ::Sleep(50);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0xEE; }));
+
+    std::vector<std::uint8_t> next(64, 0);
+    EXPECT_EQ(backend.Read(handle, next.data(), next.size(), 1000), 1);
+    EXPECT_EQ(next, Report(0x42));
+}
+
+TEST_F(OverlappedIo, AWaitingReportIsReadEvenWithoutAWait)
+{
+    ASSERT_TRUE(pipe.Send(Report(0x17)));
+    std::vector<std::uint8_t> buffer(64, 0);
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 0), 1);
+    EXPECT_EQ(buffer, Report(0x17));
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 0), -1);  // nothing more waiting
+}
+
+TEST_F(OverlappedIo, AReadOrWriteOnAGoneDeviceFails)
+{
+    pipe.HangUp();
+    std::vector<std::uint8_t> buffer(64, 0xEE);
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 1000), -1);
+    EXPECT_EQ(buffer, std::vector<std::uint8_t>(64, 0xEE));
+    const std::vector<std::uint8_t> report = Report(0x01);
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+    EXPECT_EQ(backend.PendingWriteCount(), 0u);  // a write that never started is not kept
+}
+
+TEST_F(OverlappedIo, AFinishedWriteDeliversTheReport)
+{
+    const std::vector<std::uint8_t> report = Report(0x81);
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), 1);
+    EXPECT_EQ(pipe.Receive(), report);
+    EXPECT_EQ(backend.PendingWriteCount(), 0u);
+}
+
+TEST_F(OverlappedIo, AWriteStillRunningAfterItsWaitKeepsItsOwnCopyUntilItEnds)
+{
+    calls.holdWrites = true;
+    std::vector<std::uint8_t> report = Report(0x81);
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+    ASSERT_EQ(calls.held.size(), 1u);
+    EXPECT_EQ(backend.PendingWriteCount(), 1u);
+
+    // The caller reuses its buffer at once; the running write still has the report.
+    std::fill(report.begin(), report.end(), 0x00);
+    EXPECT_NE(calls.held[0].bytes, report.data());
+    EXPECT_EQ(std::vector<std::uint8_t>(calls.held[0].bytes, calls.held[0].bytes + 64), Report(0x81));
+
+    // A read may run meanwhile on the same handle, and receives the reply.
+    ASSERT_TRUE(pipe.Send(Report(0x22)));
+    std::vector<std::uint8_t> reply(64, 0);
+    EXPECT_EQ(backend.Read(handle, reply.data(), reply.size(), 1000), 1);
+    EXPECT_EQ(reply, Report(0x22));
+
+    calls.FinishHeldWrite(0);
+    EXPECT_EQ(backend.PendingWriteCount(), 0u);  // freed once it has ended
+}
+
+TEST_F(OverlappedIo, ClosingAHandleEndsItsRunningWritesBeforeTheHandleGoes)
+{
+    calls.holdWrites = true;
+    const std::vector<std::uint8_t> report = Report(0x81);
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+    calls.log.clear();
+    backend.Close(handle);
+    handle = kNoDevice;
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"CancelIoEx", "GetOverlappedResult wait", "CloseHandle"}));
+    EXPECT_EQ(backend.PendingWriteCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# corvane-fw.exe under wine against the Linux corvane-fw: the same commands
+# on the emulated keyboard and dongle must print the same texts (stdout and
+# stderr, Windows' CRLF line ends taken as LF), end with the same exit
+# status, and leave the same files behind (packed firmware, emulator state,
+# the reports in a trace).
+#
+# usage: compare_cli.sh LINUX_CORVANE_FW WINDOWS_CORVANE_FW_EXE
+set -uo pipefail
+LINUX_FW=$1
+WINDOWS_FW=$2
+WINE=${WINE:-wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+mkdir "$WORK/linux" "$WORK/windows"
+failures=0
+
+# The scenario the command-line tests use: emulated time twenty times faster.
+printf 'time.scale = 0.05\nlatency.report_us = 0\nradio.hop_us = 0\nseed = 7\n' >"$WORK/fast.scn"
+head -c 40960 < <(yes 'Corvane firmware for the comparison ') >"$WORK/sample.bin"
+for side in linux windows; do cp "$WORK/fast.scn" "$WORK/sample.bin" "$WORK/$side/"; done
+
+# Runs one command on both sides (in their own folders) and compares.
+# usage: same "what it shows" [ENV=VALUE ...] -- ARGS...
+same() {
+  local what=$1; shift
+  # Wine reads the Unix arguments in the character set of LC_CTYPE.
+  local env=(LC_CTYPE=C.UTF-8)
+  while [ "$1" != -- ]; do env+=("$1"); shift; done; shift
+  (cd "$WORK/linux" && env -u LANG -u LC_ALL -u LC_MESSAGES "${env[@]}" "$LINUX_FW" "$@" \
+     >out 2>err </dev/null; echo $? >status)
+  (cd "$WORK/windows" && env -u LANG -u LC_ALL -u LC_MESSAGES "${env[@]}" "$WINE" "$WINDOWS_FW" "$@" \
+     >out.raw 2>err.raw </dev/null; echo $? >status)
+  # Windows writes CRLF, and names the folder Z:\...\windows where Linux says /.../linux.
+  local winDir
+  winDir=$(printf 'Z:%s' "$WORK/windows" | tr / '\\')
+  for stream in out err; do
+    tr -d '\r' <"$WORK/windows/$stream.raw" | sed "s|$(printf '%s' "$winDir" | sed 's/\\/\\\\/g')\\\\|$WORK/linux/|g" \
+      >"$WORK/windows/$stream"
+  done
+  local differs=0
+  for file in status out err; do
+    if ! cmp -s "$WORK/linux/$file" "$WORK/windows/$file"; then
+      differs=1
+      echo "--- $what: $file differs (Linux, then Windows)"
+      diff "$WORK/linux/$file" "$WORK/windows/$file" | head -20
+    fi
+  done
+  if [ $differs -eq 0 ]; then
+    echo "same: $what (exit $(cat "$WORK/linux/status"))"
+  else
+    failures=$((failures + 1))
+  fi
+}
+
+# The two sides must hold the same bytes in FILE.
+same_file() {
+  if cmp -s "$WORK/linux/$1" "$WORK/windows/$1"; then
+    echo "same file: $1"
+  else
+    echo "--- $1 differs between Linux and Windows"
+    failures=$((failures + 1))
+  fi
+}
+
+# The reports of a trace, without their time stamps; with a second
+# argument only the reports that start with those hex digits (the dongle's
+# poll asks for the link as often as time allows, so wireless traces compare
+# the commands relayed to the keyboard).
+same_trace() {
+  for side in linux windows; do
+    tr -d '\r' <"$WORK/$side/$1" | awk -v start="${2:-}" 'index($3, start) == 1 {print $2, $3}' \
+      >"$WORK/$side/$1.reports"
+  done
+  if [ -s "$WORK/linux/$1.reports" ] && cmp -s "$WORK/linux/$1.reports" "$WORK/windows/$1.reports"; then
+    echo "same reports: $1 ($(wc -l <"$WORK/linux/$1.reports") lines)"
+  else
+    echo "--- the reports in $1 differ between Linux and Windows"
+    failures=$((failures + 1))
+  fi
+}
+
+EMULATE=--emulate=fast.scn
+same "pack a keyboard file" -- pack sample.bin keyboard.dat --version 1.05 --pid 0x7a11
+same_file keyboard.dat
+same "pack a dongle file" -- pack sample.bin dongle.dat --version 1.07 --beta 2 --pid 0x7a17
+same "pack a file for a product nobody has" -- pack sample.bin stranger.dat --version 1.05 --pid 0x7a99
+same "pack refuses to overwrite" -- pack sample.bin keyboard.dat --version 1.05 --pid 0x7a11
+same "info" -- info keyboard.dat
+same "list" -- $EMULATE list
+same "list as JSON" -- $EMULATE list --json
+same "update the keyboard on the cable" -- $EMULATE --emulator-state wired.state --trace wired.trace \
+  update keyboard.dat --yes
+same_file wired.state
+same_trace wired.trace
+same "the same update again: every block in place" -- $EMULATE --emulator-state wired.state update keyboard.dat --yes
+same "update the keyboard wirelessly" -- $EMULATE --emulator-state wireless.state --trace wireless.trace \
+  update keyboard.dat --yes --wireless
+same_file wireless.state
+same_trace wireless.trace 8106
+same "update the dongle" -- $EMULATE update dongle.dat --yes
+same "no terminal to ask: cancelled" -- $EMULATE update keyboard.dat
+same "no device for the file" -- $EMULATE update stranger.dat --yes
+same "a file that is not there" -- $EMULATE update missing.dat --yes
+same "the Chinese texts" LC_ALL=zh_CN.UTF-8 -- $EMULATE update keyboard.dat --yes
+cp "$WORK/linux/keyboard.dat" "$WORK/linux/固件 é.dat"
+cp "$WORK/windows/keyboard.dat" "$WORK/windows/固件 é.dat"
+same "a file name outside the ANSI code page" -- $EMULATE update "固件 é.dat" --yes
+same "CORVANE_HID=emulator" CORVANE_HID=emulator -- list
+same "no command" -- --emulate
+same "an unknown command" -- frobnicate
+same "help" -- --help
+same "update's help" -- update --help
+
+if [ $failures -ne 0 ]; then
+  echo "$failures differences between corvane-fw on Linux and corvane-fw.exe on Windows"
+  exit 1
+fi
+echo "corvane-fw.exe on Windows said and did the same as corvane-fw on Linux"
