@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/UpdateOutcome.h"
 
 // What corvane-fw tells its caller. Scripts depend on these numbers: keep
 // them, and the list in the tool's --help and the README, in step.
@@ -11,6 +10,3 @@ enum ExitStatus : int {
     ExitBadFile = 4,       // a file could not be read or is not a whole firmware file
     ExitCancelled = 5,     // the confirmation was answered Cancel
 };
-
-// The exit status for how an update request ended.
-ExitStatus ExitStatusFor(UpdateOutcome outcome);

@@ -51,7 +51,9 @@ std::string JsonDevice(const std::optional<AttachedDevice>& device, bool isDongl
 
 std::string TextLine(const char* name, std::uint16_t product, const std::optional<AttachedDevice>& device)
 {
-    std::string line = std::string(name) + "  4b3d:" + (product == KeyboardPid ? "7a11" : "7a17") + "  ";
+    char usbId[16];
+    std::snprintf(usbId, sizeof usbId, "%04x:%04x", VendorId, product);
+    std::string line = std::string(name) + "  " + usbId + "  ";
     if (!device) return line + "not found";
     line += "firmware " + VersionWordText(device->version);
     if (product != DonglePid) return line;

@@ -12,8 +12,7 @@
 #include "cli/Command.h"
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
-#include "cli/ExitStatus.h"
-#include "cli/OutcomeSummary.h"
+#include "cli/OutcomeTable.h"
 #include "cli/TerminalServices.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
@@ -84,15 +83,16 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     dlg.SetSleepInhibitor(sleepInhibitor.get());
     DriveDialog(dlg, services, args.Has("--wireless"));
     const UpdateOutcome outcome = dlg.Outcome();
+    const OutcomeRow& row = OutcomeRowFor(outcome);
     if (outcome == UpdateOutcome::FileUnreadable)
         PrintError("cannot open " + dlg.ChosenPath() + ": " + WhyUnreadable(dlg.ChosenPath()));
     else
-        PrintError(OutcomeSummary(outcome, dlg.ReportedVersion(), dlg.Header().versionWord()));
-    if (ExitStatusFor(outcome) == ExitNoDevice) {
+        PrintError(row.summary(dlg.ReportedVersion(), dlg.Header().versionWord()));
+    if (row.status == ExitNoDevice) {
         const std::string hint = PermissionHint(*backend, VendorId);
         if (!hint.empty()) PrintError(hint);
     }
-    return ExitStatusFor(outcome);
+    return row.status;
 }
 
 }  // namespace
