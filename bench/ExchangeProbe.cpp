@@ -1,5 +1,7 @@
 #include "bench/ExchangeProbe.h"
 
+#include "bytes/LittleEndian.h"
+
 void ExchangeProbe::Reset()
 {
     std::lock_guard lock(mutex_);
@@ -38,12 +40,12 @@ int ExchangeProbe::Write(DeviceHandle handle, const std::uint8_t* data, std::siz
         if (framed && framed_++ == 0) first_ = Clock::now();
         lastWriteFramed_ = framed;
     }
-    return inner_.Write(handle, data, length, timeoutMs);
+    return Inner().Write(handle, data, length, timeoutMs);
 }
 
 int ExchangeProbe::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
 {
-    const int result = inner_.Read(handle, data, length, timeoutMs);
+    const int result = Inner().Read(handle, data, length, timeoutMs);
     std::lock_guard lock(mutex_);
     if (timeoutMs == 0) ++drains_;
     else if (lastWriteFramed_) last_ = Clock::now();

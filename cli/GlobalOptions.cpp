@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "hid/TracingBackend.h"
+#include "devices/DeviceChoice.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ Taken TakeDeviceOption(const std::vector<std::string>& args, std::size_t& index,
 
 void ApplyEnvironment(GlobalOptions& out)
 {
-    const char* hid = std::getenv("CORVANE_HID");
+    const char* hid = std::getenv(HidEnvironmentVariable);
     if (hid != nullptr && std::string(hid) == "emulator") out.emulate = true;
     const char* trace = std::getenv(TraceEnvironmentVariable);
     if (out.tracePath.empty() && trace != nullptr) out.tracePath = trace;

@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "bytes/Crc16.h"
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
 #include "cli/VersionWords.h"
 #include "engine/VersionTexts.h"
 #include "image/FirmwareFile.h"
-#include "protocol/Crc16.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ void PrintText(const FileFacts& facts)
 void PrintJson(const FileFacts& facts)
 {
     const FirmwareHeader& h = facts.header;
-    std::printf("{\"version\": %s, \"beta\": %u, \"productId\": %s, \"imageSize\": %u, \"fileLength\": %llu, "
-                "\"wholeImage\": %s, \"imageCrc16\": %s}\n",
-                JsonString(FormatVersionNumber(h.version())).c_str(), h.beta(),
-                JsonString(Format("0x%x", h.filePid())).c_str(), h.imageSize(),
-                static_cast<unsigned long long>(facts.length), JsonBool(facts.wholeImage).c_str(),
-                facts.imageCrc ? JsonString(CrcText(facts.imageCrc)).c_str() : "null");
+    const nlohmann::ordered_json json = {
+        {"version", FormatVersionNumber(h.version())}, {"beta", h.beta()},
+        {"productId", Format("0x%x", h.filePid())}, {"imageSize", h.imageSize()}, {"fileLength", facts.length},
+        {"wholeImage", facts.wholeImage},
+        {"imageCrc16", facts.imageCrc ? nlohmann::ordered_json(CrcText(facts.imageCrc)) : nullptr}};
+    std::printf("%s\n", JsonLine(json).c_str());
 }
 
 int RunInfo(DeviceSession&, const CommandArgs& args)

@@ -1,25 +1,16 @@
 #pragma once
-#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
-// A JSON string literal, quotes included.
-inline std::string JsonString(const std::string& text)
+// `value` on one line, keys in the order given, with a space after each ':'
+// and ',' (the layout --json has always printed).
+inline std::string JsonLine(const nlohmann::ordered_json& value)
 {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;  // UTF-8 passes through as it is
-        }
+    std::string line;
+    // Indented, raw newlines stand only between items (strings hold them escaped).
+    for (const char c : value.dump(0, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) {
+        if (c != '\n') line += c;
+        else if (!line.empty() && line.back() == ',') line += ' ';
     }
-    return out + "\"";
+    return line;
 }
-
-inline std::string JsonBool(bool value) { return value ? "true" : "false"; }

@@ -33,20 +33,21 @@ std::optional<AttachedDevice> Probe(CHid& hid, std::uint16_t product)
     return found;
 }
 
-std::string JsonVersion(std::uint32_t word)
+nlohmann::ordered_json JsonVersion(std::uint32_t word)
 {
-    return "\"version\": " + JsonString(VersionWordText(word & 0xFFFF)) + ", \"beta\": " + std::to_string(word >> 16);
+    return {{"version", VersionWordText(word & 0xFFFF)}, {"beta", word >> 16}};
 }
 
-std::string JsonDevice(const std::optional<AttachedDevice>& device, bool isDongle)
+nlohmann::ordered_json JsonDevice(const std::optional<AttachedDevice>& device, bool isDongle)
 {
-    if (!device) return "{\"found\": false}";
-    std::string json = "{\"found\": true, " + JsonVersion(device->version);
+    if (!device) return {{"found", false}};
+    nlohmann::ordered_json json = {{"found", true}};
+    json.update(JsonVersion(device->version));
     if (isDongle) {
-        json += ", \"keyboardLinked\": " + JsonBool(device->linkedKeyboard.has_value());
-        if (device->linkedKeyboard) json += ", \"keyboard\": {" + JsonVersion(*device->linkedKeyboard) + "}";
+        json["keyboardLinked"] = device->linkedKeyboard.has_value();
+        if (device->linkedKeyboard) json["keyboard"] = JsonVersion(*device->linkedKeyboard);
     }
-    return json + "}";
+    return json;
 }
 
 std::string TextLine(const char* name, std::uint16_t product, const std::optional<AttachedDevice>& device)
@@ -73,8 +74,9 @@ int RunList(DeviceSession& devices, const CommandArgs& args)
     const auto keyboard = Probe(hid, KeyboardPid);
     const auto dongle = Probe(hid, DonglePid);
     if (args.Has("--json")) {
-        std::printf("{\"keyboard\": %s, \"dongle\": %s}\n", JsonDevice(keyboard, false).c_str(),
-                    JsonDevice(dongle, true).c_str());
+        const nlohmann::ordered_json json = {{"keyboard", JsonDevice(keyboard, false)},
+                                             {"dongle", JsonDevice(dongle, true)}};
+        std::printf("%s\n", JsonLine(json).c_str());
     } else {
         std::printf("%s\n%s\n", TextLine("keyboard", KeyboardPid, keyboard).c_str(),
                     TextLine("dongle  ", DonglePid, dongle).c_str());

@@ -10,8 +10,8 @@
 
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
-#include "cli/FirmwarePacking.h"
 #include "cli/VersionWords.h"
+#include "image/FirmwareFormat.h"
 
 namespace {
 
@@ -71,16 +71,13 @@ int RunPack(DeviceSession&, const CommandArgs& args)
         PrintError(imagePath + " is too large for a firmware file");
         return ExitBadFile;
     }
-    const FirmwareHeader header = PackedHeader(request.version, request.beta, request.productId,
-                                               static_cast<std::uint32_t>(image.size()));
-    std::vector<std::uint8_t> file(header.bytes.begin(), header.bytes.end());
-    file.insert(file.end(), image.begin(), image.end());
+    const std::vector<std::uint8_t> file = FirmwareFileBytes(request.version, request.beta, request.productId, image);
     if (!WriteNewFile(outPath, file, args.Has("--force"))) {
         PrintError("cannot write " + outPath);
         return ExitBadFile;
     }
     std::printf("%s: firmware %s for product 0x%x, %zu image bytes\n", outPath.c_str(),
-                VersionWordText(header.versionWord()).c_str(), request.productId, image.size());
+                VersionWordText(ParseFirmwareHeader(file)->versionWord()).c_str(), request.productId, image.size());
     return ExitDone;
 }
 

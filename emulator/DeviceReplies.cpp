@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bytes/LittleEndian.h"
+
 namespace {
 
 // Both keyboard queries answer 2, 4, 3, <query code> in bytes 0..3.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "bytes/LittleEndian.h"
+
 namespace {
 
 CommandOutcome Accepted(std::vector<std::uint8_t> data = {})

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "protocol/Crc16.h"
+#include "bytes/Crc16.h"
+#include "bytes/LittleEndian.h"
 
 FramedCommand ParseFramedCommand(const Report& request)
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "protocol/Crc16.h"
+#include "bytes/Crc16.h"
 
 NorFlash::NorFlash(std::vector<std::uint8_t> bytes, std::uint32_t size) : size_(size)
 {

@@ -1,5 +1,7 @@
 #include "emulator/RequestRoute.h"
 
+#include "bytes/LittleEndian.h"
+
 namespace {
 
 bool IsDeviceVersionQuery(const Report& request)

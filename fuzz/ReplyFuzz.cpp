@@ -5,10 +5,11 @@
 #include <cstring>
 #include <functional>
 
+#include "bytes/Crc16.h"
+#include "bytes/LittleEndian.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzedDevice.h"
 #include "hid/CHid.h"
-#include "protocol/Crc16.h"
 #include "protocol/Queries.h"
 #include "protocol/SendCommand.h"
 

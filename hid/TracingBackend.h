@@ -5,10 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "hid/HidBackend.h"
-
-// The environment variable that asks either front end for a trace file.
-inline constexpr const char* TraceEnvironmentVariable = "CORVANE_TRACE";
+#include "hid/ForwardingBackend.h"
 
 // Wraps another backend and appends one line per report written or read:
 //   <seconds since the trace began> write|read <the report in hex>
@@ -16,7 +13,7 @@ inline constexpr const char* TraceEnvironmentVariable = "CORVANE_TRACE";
 // the file, so a user can send it with a failed update's story and nothing
 // of their machine (paths, file names) leaks into it. A read that timed out
 // carried no report and writes no line.
-class TracingBackend : public HidBackend {
+class TracingBackend : public ForwardingBackend {
 public:
     // Appends to the file at `path`; Opened() tells whether that worked.
     // Without a file the backend only passes calls through.
@@ -27,18 +24,12 @@ public:
 
     bool Opened() const { return file_ != nullptr; }
 
-    std::vector<HidInterfaceInfo> Enumerate() override;
-    DeviceHandle Open(const std::string& path) override;
     int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override;
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
-    void Close(DeviceHandle handle) override;
-    bool PermissionDenied(const std::string& path) override;
-    void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;
 
 private:
     void Append(const char* direction, const std::uint8_t* data, std::size_t length);
 
-    HidBackend& inner_;
     std::FILE* file_ = nullptr;
     std::mutex fileMutex_;  // lines from several threads never interleave
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

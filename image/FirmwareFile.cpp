@@ -1,11 +1,20 @@
 #include "image/FirmwareFile.h"
 
-#include <array>
-#include <algorithm>
-#include <cstring>
-
+#include "image/FirmwareFormat.h"
 #include "image/LockedFile.h"
-#include "protocol/Crc16.h"
+
+namespace {
+
+// Reads from the file at `path`, opened anew (and closed again) for each read.
+FileBytesReader FileAt(const std::string& path)
+{
+    return [&path](std::uint64_t offset, std::uint8_t* dest, std::uint32_t size) {
+        LockedFile file(path);
+        return file.ReadAt(offset, dest, size);
+    };
+}
+
+}  // namespace
 
 HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& header,
                                     std::uint64_t* fileLength, std::string* lockFallback)
@@ -15,36 +24,21 @@ HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& hea
     if (lockFallback != nullptr && !file.LockFallback().empty()) *lockFallback = file.LockFallback();
     const std::uint64_t length = file.Length();
     if (fileLength != nullptr) *fileLength = length;
-    FirmwareHeader read;
-    if (length < FirmwareHeader::Size || !file.ReadAt(0, read.bytes.data(), FirmwareHeader::Size))
+    std::array<std::uint8_t, FirmwareHeader::Size> start;
+    if (length < start.size() || !file.ReadAt(0, start.data(), FirmwareHeader::Size))
         return HeaderReadResult::TooShortForHeader;
-    header = read;
-    if (length < std::uint64_t{ImageOffset} + read.imageSize()) return HeaderReadResult::TooShortForImage;
-    return HeaderReadResult::Ok;
+    header = *ParseFirmwareHeader(start);  // never empty: all 28 bytes were read
+    return HoldsWholeImage(header, length) ? HeaderReadResult::Ok : HeaderReadResult::TooShortForImage;
 }
 
 bool ReadImageRange(const std::string& path, std::uint32_t address, std::uint32_t size,
                     std::uint8_t* dest)
 {
-    if (size > BlockSize) return false;  // the tool reads a chunk or a block at most
-    if (size == 0) return true;
-    LockedFile file(path);
-    // Read into a buffer of our own first: a short read must not leave part
-    // of a range in the caller's buffer, where it could be sent as firmware.
-    std::array<std::uint8_t, BlockSize> buffer;
-    if (!file.ReadAt(std::uint64_t{ImageOffset} + address, buffer.data(), size)) return false;
-    std::memcpy(dest, buffer.data(), size);
-    return true;
+    return ReadImageRange(FileAt(path), address, size, dest);
 }
 
 std::optional<std::uint16_t> ImageRangeCrc(const std::string& path, std::uint32_t address,
                                            std::uint32_t size)
 {
-    if (size > BlockSize) return std::nullopt;
-    std::array<std::uint8_t, BlockSize> buffer;
-    if (size > 0) {
-        LockedFile file(path);
-        if (!file.ReadAt(std::uint64_t{ImageOffset} + address, buffer.data(), size)) return std::nullopt;
-    }
-    return Crc16(buffer.data(), static_cast<std::int32_t>(size));
+    return ImageRangeCrc(FileAt(path), address, size);
 }

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "image/FirmwareHeader.h"
+#include "image/ImageRange.h"
 
 // Reading a firmware file. Every read opens the file anew, read-only and not
 // shared (an exclusive advisory lock for as long as it is open; the open
 // fails while another holder has it), reads, and closes it again: nothing is
 // cached between reads. Only a regular file is read: a FIFO, a device or a
 // folder cannot be opened. Where the filesystem gives no exclusive lock (NFS)
-// the file is read under a shared lock, or none.
+// the file is read under a shared lock, or none. What the bytes mean is
+// image/FirmwareFormat.h's and image/ImageRange.h's: this file adds the disk.
 
 // What a header read found.
 enum class HeaderReadResult {
@@ -29,14 +31,14 @@ enum class HeaderReadResult {
 HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& header,
                                     std::uint64_t* fileLength = nullptr, std::string* lockFallback = nullptr);
 
-// Copies `size` (at most BlockSize) image bytes from image address `address`
+// Copies `size` (at most MaxImageRange) image bytes from image address `address`
 // into `dest`.
 // False, with `dest` untouched, when the file cannot be opened or holds fewer
 // bytes than the range.
 bool ReadImageRange(const std::string& path, std::uint32_t address, std::uint32_t size,
                     std::uint8_t* dest);
 
-// Crc16 of `size` (at most BlockSize) image bytes from `address`; nothing
+// Crc16 of `size` (at most MaxImageRange) image bytes from `address`; nothing
 // when the range cannot be read whole.
 std::optional<std::uint16_t> ImageRangeCrc(const std::string& path, std::uint32_t address,
                                            std::uint32_t size);

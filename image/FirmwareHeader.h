@@ -2,10 +2,11 @@
 #include <array>
 #include <cstdint>
 
-#include "protocol/Reports.h"
+#include "bytes/LittleEndian.h"
 
 // The 28 bytes at the start of a firmware file. Kept as raw bytes, so that
 // FinishUpdate can send them in file order; the fields are read from them.
+// image/FirmwareFormat.h parses and writes them.
 struct FirmwareHeader {
     static constexpr std::uint32_t Size = 28;
     std::array<std::uint8_t, Size> bytes{};

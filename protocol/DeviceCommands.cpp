@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bytes/LittleEndian.h"
 #include "protocol/CommandReporter.h"
 #include "protocol/ImageSource.h"
 #include "protocol/Reports.h"

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "bytes/LittleEndian.h"
 #include "hid/CHid.h"
 
 namespace {

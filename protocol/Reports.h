@@ -53,23 +53,3 @@ inline constexpr std::uint8_t QueryDeviceVersionTag = 0x21;       // request byt
 inline constexpr std::uint8_t QueryDeviceVersionReplyTag = 0x22;  // reply byte 1
 inline constexpr std::uint32_t QueryKeyboardVersionCode = 10;     // request bytes 2..5
 inline constexpr std::uint32_t QueryKeyboardLinkCode = 11;
-
-// Little-endian field access.
-inline void PutU16(std::uint8_t* at, std::uint16_t value)
-{
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-inline void PutU32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-inline std::uint16_t GetU16(const std::uint8_t* at)
-{
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-inline std::uint32_t GetU32(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes/Crc16.h"
+#include "bytes/LittleEndian.h"
 #include "hid/CHid.h"
-#include "protocol/Crc16.h"
 
 Report BuildCommandReport(CommandRoute route, std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
                           std::uint32_t address, const std::uint8_t* payload)

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "hid/HidBackend.h"
+#include "hid/ForwardingBackend.h"
 
 // A HidBackend for a probe that must give way to a stop request: a read
 // that waits is cut into slices of at most SliceMs, and the stop is looked
@@ -9,31 +9,22 @@
 // see without this layer (the same reports, and reads that wait as long in
 // total); once stopped, writes are refused without reaching the device and
 // reads return -1 at once, so the probe's remaining attempts end at once.
-class StoppableBackend : public HidBackend {
+class StoppableBackend : public ForwardingBackend {
 public:
     static constexpr int SliceMs = 50;
 
     // `stopped` is asked from the thread that uses this backend.
     StoppableBackend(HidBackend& inner, std::function<bool()> stopped)
-        : inner_(inner), stopped_(std::move(stopped))
+        : ForwardingBackend(inner), stopped_(std::move(stopped))
     {
     }
 
-    std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
-    DeviceHandle Open(const std::string& path) override { return inner_.Open(path); }
     // -1 without writing once stopped.
     int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override;
     // Waits for timeoutMs in all unless stopped meanwhile; -1 at once when
     // stopped before. A wait without end (negative) is not cut.
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
-    bool PermissionDenied(const std::string& path) override { return inner_.PermissionDenied(path); }
-    void Close(DeviceHandle handle) override { inner_.Close(handle); }
-    void SetDeviceChangeListener(std::function<void(std::uint32_t)> listener) override
-    {
-        inner_.SetDeviceChangeListener(std::move(listener));
-    }
 
 private:
-    HidBackend& inner_;
     std::function<bool()> stopped_;
 };

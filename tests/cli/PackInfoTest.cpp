@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "protocol/Crc16.h"
+#include "bytes/Crc16.h"
 #include "tests/cli/CliRunner.h"
 
 namespace {

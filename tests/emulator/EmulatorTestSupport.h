@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "bytes/Crc16.h"
+#include "bytes/LittleEndian.h"
 #include "emulator/EmulatorBackend.h"
-#include "protocol/Crc16.h"
 #include "protocol/Reports.h"
 
 namespace emutest {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "EmulatorTestSupport.h"
+#include "bytes/LittleEndian.h"
 
 using namespace emutest;
 

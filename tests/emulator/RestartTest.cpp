@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EmulatorTestSupport.h"
+#include "bytes/LittleEndian.h"
 
 using namespace emutest;
 

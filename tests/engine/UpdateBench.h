@@ -6,38 +6,25 @@
 #include <memory>
 #include <thread>
 
+#include "bytes/LittleEndian.h"
 #include "emulator/EmulatorBackend.h"
+#include "hid/ForwardingBackend.h"
 #include "state/ProcessState.h"
 #include "tests/support/FirmwareFiles.h"
 #include "tests/support/ScriptedServices.h"
 #include "ui/CUpdateDlg.h"
 
 // Forwards to the emulator and lets a test act on each report written.
-class HookedBackend : public HidBackend {
+class HookedBackend : public ForwardingBackend {
 public:
-    explicit HookedBackend(HidBackend& inner) : inner_(inner) {}
+    explicit HookedBackend(HidBackend& inner) : ForwardingBackend(inner) {}
     std::function<void(const std::uint8_t* report)> beforeWrite;
 
-    std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
-    DeviceHandle Open(const std::string& path) override { return inner_.Open(path); }
     int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override
     {
         if (beforeWrite) beforeWrite(data);
-        return inner_.Write(handle, data, length, timeoutMs);
+        return ForwardingBackend::Write(handle, data, length, timeoutMs);
     }
-    int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override
-    {
-        return inner_.Read(handle, data, length, timeoutMs);
-    }
-    void Close(DeviceHandle handle) override { inner_.Close(handle); }
-    bool PermissionDenied(const std::string& path) override { return inner_.PermissionDenied(path); }
-    void SetDeviceChangeListener(std::function<void(std::uint32_t)> listener) override
-    {
-        inner_.SetDeviceChangeListener(std::move(listener));
-    }
-
-private:
-    HidBackend& inner_;
 };
 
 // The dialog logic on the emulated keyboard and dongle, with scripted

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bytes/LittleEndian.h"
 #include "tests/engine/UpdateBench.h"
 #include "protocol/Products.h"
 

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "bytes/LittleEndian.h"
 #include "system/SleepInhibitor.h"
 #include "tests/engine/UpdateBench.h"
 #include "protocol/Products.h"

@@ -5,6 +5,7 @@
 // second. The minute the message speaks of must hold all the same.
 #include <gtest/gtest.h>
 
+#include "bytes/LittleEndian.h"
 #include "emulator/EmulatorBackend.h"
 #include "state/ProcessState.h"
 #include "tests/support/FirmwareFiles.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "image/FirmwareFile.h"
-#include "protocol/Crc16.h"
+#include "bytes/Crc16.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Which replies an exchange accepts, its attempts, and what it copies.
 #include <gtest/gtest.h>
 
+#include "bytes/LittleEndian.h"
 #include "hid/CHid.h"
 #include "protocol/DeviceCommands.h"
 #include "protocol/ImageSource.h"

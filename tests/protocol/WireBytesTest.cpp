@@ -4,9 +4,10 @@
 #include <numeric>
 #include <set>
 
+#include "bytes/Crc16.h"
+#include "bytes/LittleEndian.h"
 #include "hid/CHid.h"
 #include "image/FirmwareHeader.h"
-#include "protocol/Crc16.h"
 #include "protocol/DeviceCommands.h"
 #include "protocol/ImageSource.h"
 #include "protocol/Queries.h"

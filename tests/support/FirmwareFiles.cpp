@@ -7,26 +7,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "protocol/Reports.h"
+#include "image/FirmwareFormat.h"
 
 std::vector<std::uint8_t> TempFirmwareFile::Header(std::uint16_t version, std::uint16_t beta,
                                                    std::uint32_t imageSize, std::uint32_t pid)
 {
-    std::vector<std::uint8_t> header(28, 0);
-    PutU16(&header[0], version);
-    PutU16(&header[2], beta);
-    PutU32(&header[8], imageSize);
-    PutU32(&header[12], pid);
-    return header;
+    const auto header = FirmwareHeaderBytes(version, beta, imageSize, pid);
+    return {header.begin(), header.end()};
 }
 
 TempFirmwareFile::TempFirmwareFile(std::uint16_t version, std::uint16_t beta, std::uint32_t pid,
                                    const std::vector<std::uint8_t>& image)
-    : TempFirmwareFile([&] {
-          auto bytes = Header(version, beta, static_cast<std::uint32_t>(image.size()), pid);
-          bytes.insert(bytes.end(), image.begin(), image.end());
-          return bytes;
-      }())
+    : TempFirmwareFile(FirmwareFileBytes(version, beta, pid, image))
 {
 }
 

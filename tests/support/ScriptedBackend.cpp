@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes/LittleEndian.h"
+
 DeviceHandle ScriptedBackend::Open(const std::string& path)
 {
     opened.push_back(path);

@@ -26,12 +26,12 @@ int CUpdateApp::InitInstance()
 {
     InstallToolkitTexts();
     std::string error;
-    if (!BackendFromEnvironment(backend_, error)) {
+    if (!devices_.Open(DeviceChoiceFromEnvironment(), error)) {
         std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
         return 0;
     }
     services_ = std::make_unique<QtWindowServices>();
-    dialog_ = std::make_unique<CUpdateDlg>(*services_, backend_.Top());
+    dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
     dialog_->SetSleepInhibitor(&sleepInhibitor_);
     window_ = std::make_unique<UpdateWindow>(*dialog_, *services_);
     window_->DoModal();

@@ -4,7 +4,7 @@
 #include <QTranslator>
 
 #include "system/LogindInhibitor.h"
-#include "ui/qt/BackendChoice.h"
+#include "devices/DeviceAssembly.h"
 
 class CUpdateDlg;
 class QtWindowServices;
@@ -37,7 +37,7 @@ private:
     // notices, the devices after everything that uses them.
     QTranslator toolkitTexts_;
     LogindInhibitor sleepInhibitor_;
-    ChosenBackend backend_;
+    DeviceAssembly devices_;
     std::unique_ptr<QtWindowServices> services_;
     std::unique_ptr<CUpdateDlg> dialog_;
     std::unique_ptr<UpdateWindow> window_;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "protocol/Crc16.h"
+#include "bytes/Crc16.h"
 
 TEST(Crc16, PublishedCheckValuesAndEmptyRanges)
 {

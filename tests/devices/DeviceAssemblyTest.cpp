@@ -7,7 +7,8 @@
 
 #include "emulator/EmulatorBackend.h"
 #include "tests/support/TempFolder.h"
-#include "ui/qt/BackendChoice.h"
+#include "devices/DeviceAssembly.h"
+#include "hid/TracingBackend.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ std::filesystem::path TempFile(const TempFolder& folder, const std::string& name
     return path;
 }
 
-TEST(BackendChoice, WithoutAScenarioFileTheEmulatorTakesDefaultScn)
+TEST(DeviceAssembly, WithoutAScenarioFileTheEmulatorTakesDefaultScn)
 {
     unsetenv("CORVANE_SCENARIO");
     Scenario scenario;
     std::string error;
-    ASSERT_TRUE(EmulatorScenarioFromEnvironment(scenario, error)) << error;
+    ASSERT_TRUE(LoadScenario(DeviceChoiceFromEnvironment().scenarioPath, scenario, error)) << error;
     // default.scn models a USB frame per report and a radio hop, unlike a
     // bare Scenario.
     EXPECT_EQ(scenario.latencyUsPerReport, 1000u);
@@ -33,20 +34,20 @@ TEST(BackendChoice, WithoutAScenarioFileTheEmulatorTakesDefaultScn)
     EXPECT_TRUE(scenario.keyboardLinked);
 }
 
-TEST(BackendChoice, AScenarioFileIsReadAsTheCommandLineReadsIt)
+TEST(DeviceAssembly, AScenarioFileIsReadAsTheCommandLineReadsIt)
 {
     const TempFolder folder;
     setenv("CORVANE_SCENARIO",
            TempFile(folder, "unlinked.scn", "keyboard.linked = no\ntime.scale = 0.5\n").c_str(), 1);
     Scenario scenario;
     std::string error;
-    ASSERT_TRUE(EmulatorScenarioFromEnvironment(scenario, error)) << error;
+    ASSERT_TRUE(LoadScenario(DeviceChoiceFromEnvironment().scenarioPath, scenario, error)) << error;
     EXPECT_FALSE(scenario.keyboardLinked);
     EXPECT_DOUBLE_EQ(scenario.timeScale, 0.5);
     EXPECT_EQ(scenario.latencyUsPerReport, Scenario{}.latencyUsPerReport);
 }
 
-TEST(BackendChoice, AnUnusableScenarioOrTraceFileIsReportedWithItsName)
+TEST(DeviceAssembly, AnUnusableScenarioOrTraceFileIsReportedWithItsName)
 {
     const TempFolder folder;
     const std::string bad = TempFile(folder, "bad.scn", "no such key = 1\n").string();
@@ -59,30 +60,31 @@ TEST(BackendChoice, AnUnusableScenarioOrTraceFileIsReportedWithItsName)
         setenv("CORVANE_HID", "emulator", 1);
         setenv("CORVANE_SCENARIO", c.scenario.c_str(), 1);
         setenv("CORVANE_TRACE", c.trace.c_str(), 1);
-        ChosenBackend chosen;
+        DeviceAssembly devices;
         std::string error;
-        EXPECT_FALSE(BackendFromEnvironment(chosen, error)) << c.named;
+        EXPECT_FALSE(devices.Open(DeviceChoiceFromEnvironment(), error)) << c.named;
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
     }
 }
 
-TEST(BackendChoice, ATraceFileGetsTheReportsTheDialogExchanges)
+TEST(DeviceAssembly, ATraceFileGetsTheReportsTheDialogExchanges)
 {
     const TempFolder folder;
     const auto trace = TempFile(folder, "trace.txt");
     setenv("CORVANE_HID", "emulator", 1);
     unsetenv("CORVANE_SCENARIO");
     setenv("CORVANE_TRACE", trace.c_str(), 1);
-    ChosenBackend chosen;
+    DeviceAssembly devices;
     std::string error;
-    ASSERT_TRUE(BackendFromEnvironment(chosen, error)) << error;
-    ASSERT_NE(dynamic_cast<EmulatorBackend*>(chosen.devices.get()), nullptr);
+    ASSERT_TRUE(devices.Open(DeviceChoiceFromEnvironment(), error)) << error;
+    ASSERT_NE(devices.Emulator(), nullptr);
+    ASSERT_NE(dynamic_cast<TracingBackend*>(&devices.Top()), nullptr);
 
-    const DeviceHandle dongle = chosen.Top().Open("emu/4b3d-7a17/mi_02");
+    const DeviceHandle dongle = devices.Top().Open("emu/4b3d-7a17/mi_02");
     ASSERT_NE(dongle, kNoDevice);
     std::uint8_t report[64] = {0x81, 5, 0, 0x21, 1};
-    EXPECT_EQ(chosen.Top().Write(dongle, report, sizeof report, 1000), 1);
-    chosen.Top().Close(dongle);
+    EXPECT_EQ(devices.Top().Write(dongle, report, sizeof report, 1000), 1);
+    devices.Top().Close(dongle);
     std::stringstream text;
     text << std::ifstream(trace).rdbuf();
     EXPECT_NE(text.str().find(" write 8105002101"), std::string::npos) << text.str();

@@ -1,4 +1,4 @@
-#include "cli/EmulatorState.h"
+#include "devices/EmulatorState.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "protocol/Crc16.h"
+#include "bytes/Crc16.h"
 
 std::uint16_t Crc16(const std::uint8_t* bytes, std::int32_t count)
 {

@@ -1,0 +1,86 @@
+#include "devices/DeviceAssembly.h"
+
+#include <cstdlib>
+
+#include "devices/EmulatorState.h"
+#include "emulator/DefaultScenarioText.h"
+#include "emulator/EmulatorBackend.h"
+#include "emulator/ScenarioText.h"
+#include "hid/SystemHidBackend.h"
+#include "hid/TracingBackend.h"
+
+namespace {
+
+// An environment variable's value; empty when unset.
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+DeviceChoice DeviceChoiceFromEnvironment()
+{
+    DeviceChoice choice;
+    choice.emulate = Environment(HidEnvironmentVariable) == "emulator";
+    choice.scenarioPath = Environment(ScenarioEnvironmentVariable);
+    choice.tracePath = Environment(TraceEnvironmentVariable);
+    return choice;
+}
+
+bool LoadScenario(const std::string& path, Scenario& scenario, std::string& error)
+{
+    Scenario loaded;
+    std::string reason;
+    const bool ok = path.empty() ? ParseScenarioText(DefaultScenarioText(), loaded, reason)
+                                 : LoadScenarioFile(path, loaded, reason);
+    if (!ok) {
+        error = "scenario " + (path.empty() ? std::string("(default)") : path) + ": " + reason;
+        return false;
+    }
+    scenario = std::move(loaded);
+    return true;
+}
+
+DeviceAssembly::DeviceAssembly() = default;
+DeviceAssembly::~DeviceAssembly() = default;
+
+bool DeviceAssembly::Open(const DeviceChoice& choice, std::string& error)
+{
+    if (choice.emulate) {
+        if (!OpenEmulator(choice, error)) return false;
+    } else {
+        devices_ = MakeSystemHidBackend();
+    }
+    if (choice.tracePath.empty()) return true;
+    tracer_ = std::make_unique<TracingBackend>(*devices_, choice.tracePath);
+    if (tracer_->Opened()) return true;
+    error = "cannot open the trace file " + choice.tracePath;
+    return false;
+}
+
+bool DeviceAssembly::OpenEmulator(const DeviceChoice& choice, std::string& error)
+{
+    Scenario scenario;
+    if (!LoadScenario(choice.scenarioPath, scenario, error)) return false;
+    if (!choice.statePath.empty() && !LoadEmulatorState(choice.statePath, scenario, error)) return false;
+    scenario_ = scenario;
+    statePath_ = choice.statePath;
+    auto emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
+    emulator_ = emulator.get();
+    devices_ = std::move(emulator);
+    return true;
+}
+
+HidBackend& DeviceAssembly::Top()
+{
+    if (tracer_ != nullptr) return *tracer_;
+    return *devices_;
+}
+
+bool DeviceAssembly::SaveState(std::string& error)
+{
+    if (emulator_ == nullptr || statePath_.empty()) return true;
+    return SaveEmulatorState(statePath_, *emulator_, error);
+}
