@@ -28,6 +28,10 @@ int CHid::FindDevice(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t
     handle = kNoDevice;
     const auto vendor = static_cast<std::uint16_t>(vendorId & 0xFFFF);
     const auto product = static_cast<std::uint16_t>(productId & 0xFFFF);
+    if (const std::optional<DeviceHandle> found = backend_.FindFirst(vendor, product)) {
+        handle = *found;
+        return handle != kNoDevice ? 1 : 0;
+    }
     std::vector<HidInterfaceInfo> interfaces = backend_.Enumerate();
     const std::size_t limit = std::min<std::size_t>(interfaces.size(), ScanLimit);
     for (std::size_t index = 0; index < limit; ++index) {

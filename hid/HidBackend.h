@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,19 @@ public:
 
     // The HID interfaces present now, in enumeration order.
     virtual std::vector<HidInterfaceInfo> Enumerate() = 0;
+
+    // For a platform that learns an interface's vendor and product only by
+    // opening it (Windows): the whole search in one walk, by the platform's
+    // rules (the first ScanLimit entries, the "mi_02" marker before any
+    // open, the first match kept open and no later interface opened).
+    // nullopt: this backend lists identities without opening, and CHid
+    // searches the list.
+    virtual std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId)
+    {
+        (void)vendorId;
+        (void)productId;
+        return std::nullopt;
+    }
 
     // Opens an interface for reading and writing; kNoDevice on failure.
     // Several handles may be open on one interface at once.

@@ -35,10 +35,10 @@ std::vector<HidInterfaceInfo> Win32HidBackend::Enumerate()
     return found;
 }
 
-DeviceHandle Win32HidBackend::FindFirst(std::uint32_t vendorId, std::uint32_t productId)
+std::optional<DeviceHandle> Win32HidBackend::FindFirst(std::uint16_t vendorId, std::uint16_t productId)
 {
-    const auto vendor = static_cast<USHORT>(vendorId & 0xFFFF);
-    const auto product = static_cast<USHORT>(productId & 0xFFFF);
+    const auto vendor = static_cast<USHORT>(vendorId);
+    const auto product = static_cast<USHORT>(productId);
     const HANDLE kept = WalkHidInterfaces(calls_, [&](const OpenedHidInterface& opened) {
         const bool matches = opened.attributesRead && opened.attributes.VendorID == vendor &&
                              opened.attributes.ProductID == product;

@@ -53,7 +53,8 @@ public:
     // vendor's and the product's low 16 bits is kept open; every other
     // tagged interface up to it is opened, found not to match and closed;
     // none after it is opened. kNoDevice when there is none.
-    DeviceHandle FindFirst(std::uint32_t vendorId, std::uint32_t productId);
+    // CHid's search goes through here.
+    std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId) override;
 
     // Writes left running and not yet freed (tests).
     std::size_t PendingWriteCount();

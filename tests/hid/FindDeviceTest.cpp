@@ -84,6 +84,32 @@ TEST(FindDevice, AFailedOpenPassesToTheNextInterface)
     EXPECT_EQ(handle, 7);
 }
 
+// A platform that knows identities only by opening searches itself; CHid
+// takes its answer, on the IDs' low 16 bits, and lists nothing.
+TEST(FindDevice, ABackendThatSearchesItselfIsTakenAtItsWord)
+{
+    struct SearchingBackend : ScriptedBackend {
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> asked;
+        DeviceHandle answer = 7;
+        std::optional<DeviceHandle> FindFirst(std::uint16_t vendor, std::uint16_t product) override
+        {
+            asked.emplace_back(vendor, product);
+            return answer;
+        }
+    };
+    SearchingBackend backend;
+    backend.interfaces = {{"kbd", 0x4B3D, 0x7A11, 2}};
+    CHid hid(backend);
+    DeviceHandle handle = 0;
+    EXPECT_EQ(hid.FindDevice(handle, 0x10004B3D, 0xABCD7A11), 1);
+    EXPECT_EQ(handle, 7);
+    backend.answer = kNoDevice;
+    EXPECT_EQ(hid.FindDevice(handle, 0x4B3D, 0x7A17), 0);
+    EXPECT_EQ(handle, kNoDevice);
+    EXPECT_EQ(backend.asked, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0x4B3D, 0x7A11}, {0x4B3D, 0x7A17}}));
+    EXPECT_TRUE(backend.opened.empty());
+}
+
 TEST(Transport, WaitsOf10And1000MsAndResultsOfOneOrMinusOne)
 {
     ScriptedBackend backend;

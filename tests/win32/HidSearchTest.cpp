@@ -86,7 +86,7 @@ TEST(Win32HidSearch, KeepsTheFirstMatchOpensOnlyTaggedInterfacesAndStopsWhereItS
         SCOPED_TRACE(c.what);
         PlayedEnumeration calls(c.interfaces);
         Win32HidBackend backend(calls);
-        const DeviceHandle handle = backend.FindFirst(Vendor, c.product);
+        const DeviceHandle handle = backend.FindFirst(Vendor, static_cast<std::uint16_t>(c.product & 0xFFFF)).value();
         EXPECT_EQ(calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle))), c.kept);
         if (c.kept.empty()) {
             EXPECT_EQ(handle, kNoDevice);
@@ -98,9 +98,10 @@ TEST(Win32HidSearch, KeepsTheFirstMatchOpensOnlyTaggedInterfacesAndStopsWhereItS
     }
 }
 
-// Today's split: the backend lists, CHid chooses and opens. The same choice
-// comes out for every case (only which interfaces get opened on the way differs).
-TEST(Win32HidSearch, CHidOverTheBackendChoosesTheSameInterface)
+// CHid hands the search to the backend, which knows identities only by
+// opening: the same interfaces are opened, in the same order, and the one
+// kept open is the one returned.
+TEST(Win32HidSearch, CHidOverTheBackendSearchesInOneWalk)
 {
     for (const SearchCase& c : Cases()) {
         SCOPED_TRACE(c.what);
@@ -114,7 +115,7 @@ TEST(Win32HidSearch, CHidOverTheBackendChoosesTheSameInterface)
         if (c.kept.empty()) {
             EXPECT_EQ(handle, kNoDevice);
         }
-        for (const std::string& path : Opened(calls.log)) EXPECT_NE(path.find("mi_02"), std::string::npos) << path;
+        EXPECT_EQ(Opened(calls.log), c.opened);
     }
 }
 
