@@ -9,7 +9,7 @@
 // update (comparison, erase, chunks, verify, finish, restart), wired and
 // through the dongle. No run may end in success unless the flash holds the
 // image; a late reply alone costs a retry, never the update.
-#include "tests/engine/UpdateBench.h"
+#include "tests/support/UpdateBench.h"
 #include "protocol/Products.h"
 
 namespace {

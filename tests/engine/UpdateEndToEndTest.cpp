@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "bytes/LittleEndian.h"
-#include "tests/engine/UpdateBench.h"
+#include "tests/support/UpdateBench.h"
 #include "protocol/Products.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "bytes/LittleEndian.h"
 #include "system/SleepInhibitor.h"
-#include "tests/engine/UpdateBench.h"
+#include "tests/support/UpdateBench.h"
 #include "protocol/Products.h"
 
 TEST_F(UpdateBench, AVerifyMismatchInTheLastBlockStopsBeforeFinishing)

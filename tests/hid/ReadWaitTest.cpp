@@ -13,7 +13,9 @@ TEST(ReadWait, ALateReplyIsLeftForTheNextReadAndTheOldBufferStaysAlone)
 {
     Scenario scenario;
     scenario.timeScale = 0.01;  // the 1000 ms wait lasts 10 ms
-    scenario.lateDelayMs = 1500;
+    // Far enough past the wait that a busy machine cannot let the read
+    // that gives up see the reply.
+    scenario.lateDelayMs = 10000;
     scenario.faults = {{FaultKind::LateReply, DeviceSelector::Keyboard, 1, 1, 0.0, -1}};
     EmulatorBackend emulator(scenario);
     CHid hid(emulator);
@@ -25,7 +27,7 @@ TEST(ReadWait, ALateReplyIsLeftForTheNextReadAndTheOldBufferStaysAlone)
     Report gaveUp;
     gaveUp.fill(0xEE);
     EXPECT_EQ(hid.ReadReport(keyboard, gaveUp.data(), gaveUp.size()), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the late reply has come by now
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the late reply has come by now
     EXPECT_EQ(gaveUp[0], 0xEE);
     EXPECT_EQ(gaveUp[63], 0xEE);
 

@@ -5,6 +5,7 @@
 #include <direct.h>
 #include <io.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -31,4 +32,15 @@ int flock(int fd, int operation)
     DWORD flags = (operation & LOCK_EX) != 0 ? LOCKFILE_EXCLUSIVE_LOCK : 0;
     if ((operation & LOCK_NB) != 0) flags |= LOCKFILE_FAIL_IMMEDIATELY;
     return ::LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, &whole) ? 0 : -1;
+}
+
+int setenv(const char* name, const char* value, int overwrite)
+{
+    if (overwrite == 0 && std::getenv(name) != nullptr) return 0;
+    return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+
+int unsetenv(const char* name)
+{
+    return _putenv_s(name, "") == 0 ? 0 : -1;  // an empty value removes the variable
 }

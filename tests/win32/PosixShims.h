@@ -1,6 +1,6 @@
 #pragma once
 // Windows test builds only (included into every test source by the build):
-// the two POSIX calls of the shared test fixtures that mingw lacks, so that
+// the POSIX calls of the shared test fixtures that mingw lacks, so that
 // the same tests run on both systems. flock is a real lock (LockFileEx), and
 // the file stays open in its holder, which alone keeps a "not shared" open
 // from succeeding on Windows.
@@ -15,3 +15,7 @@ char* mkdtemp(char* pattern);
 
 // Locks or unlocks the whole file behind a C runtime descriptor; 0 on success.
 int flock(int fd, int operation);
+
+// Sets or removes an environment variable (through _putenv_s); 0 on success.
+int setenv(const char* name, const char* value, int overwrite);
+int unsetenv(const char* name);

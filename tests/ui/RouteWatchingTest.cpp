@@ -1,6 +1,6 @@
 // The update button follows the devices (wired) or the keyboard's link to
 // the dongle (wireless), and the dongle poll starts and stops cleanly.
-#include "tests/engine/UpdateBench.h"
+#include "tests/support/UpdateBench.h"
 #include "protocol/Products.h"
 
 TEST_F(UpdateBench, WiredButtonFollowsTheAttachedProducts)

@@ -10,7 +10,7 @@
 #include <future>
 
 #include "image/FileLockCall.h"
-#include "tests/engine/UpdateBench.h"
+#include "tests/support/UpdateBench.h"
 #include "tests/support/TempFolder.h"
 #include "protocol/Products.h"
 

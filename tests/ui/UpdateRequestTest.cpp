@@ -1,7 +1,7 @@
 // The update button's request: the file dialog, the checks before any
 // device is touched, and the confirmation.
 #include "engine/VersionTexts.h"
-#include "tests/engine/UpdateBench.h"
+#include "tests/support/UpdateBench.h"
 #include "protocol/Products.h"
 
 TEST(ConfirmationText, FourFormsWithBetaPartsOnlyWhereNonZero)

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "protocol/Queries.h"
-#include "tests/engine/UpdateBench.h"
+#include "tests/support/UpdateBench.h"
 #include "protocol/Products.h"
 
 namespace {

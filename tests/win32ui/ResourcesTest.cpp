@@ -1,0 +1,182 @@
+// What corvane-update.exe ships: dialog template 102 as the dialog logic
+// expects it, control by control; icon 152; the manifest; the version.
+#include <gtest/gtest.h>
+
+#include "ui/win32/WindowsHeaders.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "system/win32/WideText.h"
+#include "tests/win32ui/ShippedResources.h"
+#include "ui/win32/ResourceIds.h"
+
+namespace {
+
+// Reads a DLGTEMPLATEEX front to back.
+class TemplateReader {
+public:
+    explicit TemplateReader(const BYTE* data) : at_(data) {}
+    template <typename T>
+    T Take()
+    {
+        T value;
+        std::memcpy(&value, at_, sizeof value);
+        at_ += sizeof value;
+        return value;
+    }
+    std::string Text()
+    {
+        std::wstring text;
+        for (WCHAR c = Take<WCHAR>(); c != 0; c = Take<WCHAR>()) text += c;
+        return Utf8FromWide(text);
+    }
+    // A name or an ordinal ("#130" for the ordinal 130, "" for none).
+    std::string NameOrOrdinal()
+    {
+        const WORD first = Peek();
+        if (first == 0) return Take<WORD>(), std::string();
+        if (first == 0xFFFF) return Take<WORD>(), "#" + std::to_string(Take<WORD>());
+        return Text();
+    }
+    void AlignTo4() { at_ += (4 - reinterpret_cast<std::uintptr_t>(at_) % 4) % 4; }
+
+private:
+    WORD Peek() const
+    {
+        WORD value;
+        std::memcpy(&value, at_, sizeof value);
+        return value;
+    }
+    const BYTE* at_;
+};
+
+// A control's class as the dialog manager sees it: the predefined ordinals
+// by name, and names without regard to case.
+std::string ClassName(std::string name)
+{
+    if (name == "#128") return "BUTTON";
+    if (name == "#130") return "STATIC";
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+struct Control {
+    std::string windowClass;
+    int id;
+    std::string text;
+    short x, y, width, height;
+    DWORD style;
+};
+
+const BYTE* Resource(LPCWSTR type, int id, DWORD* size = nullptr)
+{
+    const HMODULE module = ShippedResources();
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    if (found == nullptr) return nullptr;
+    if (size != nullptr) *size = ::SizeofResource(module, found);
+    return static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
+}
+
+constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+
+TEST(ResourcesTest, Template102IsTheDialogControlByControl)
+{
+    const BYTE* data = Resource(MAKEINTRESOURCEW(5), // RT_DIALOG
+                                  IDD_UPDATE_DIALOG);
+    ASSERT_NE(data, nullptr);
+    TemplateReader in(data);
+    EXPECT_EQ(in.Take<WORD>(), 1);       // DLGTEMPLATEEX
+    EXPECT_EQ(in.Take<WORD>(), 0xFFFF);
+    in.Take<DWORD>();                     // help ID
+    EXPECT_EQ(in.Take<DWORD>(), static_cast<DWORD>(WS_EX_APPWINDOW));
+    EXPECT_EQ(in.Take<DWORD>(),
+              static_cast<DWORD>(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU));
+    const WORD count = in.Take<WORD>();
+    EXPECT_EQ(in.Take<short>(), 0);
+    EXPECT_EQ(in.Take<short>(), 0);
+    EXPECT_EQ(in.Take<short>(), 311);
+    EXPECT_EQ(in.Take<short>(), 154);
+    EXPECT_EQ(in.NameOrOrdinal(), "");  // no menu
+    EXPECT_EQ(in.NameOrOrdinal(), "");  // the standard dialog class
+    EXPECT_EQ(in.Text(), "s");
+    EXPECT_EQ(in.Take<WORD>(), 9);      // points
+    in.Take<WORD>();                     // weight
+    in.Take<BYTE>();                     // italic
+    in.Take<BYTE>();                     // character set
+    EXPECT_EQ(in.Text(), "宋体");
+
+    // The radios carry no group or tab-stop mark; the update button is the
+    // only tab stop.
+    const std::vector<Control> expected = {
+        {"MSCTLS_PROGRESS32", 1003, "", 7, 7, 297, 14, Child | WS_BORDER},
+        {"BUTTON", 1007, "USB_Update", 7, 123, 297, 22, Child | WS_TABSTOP | BS_PUSHBUTTON},
+        {"STATIC", 0xFFFF, "Firmware upgraded!", 59, 109, 85, 12, Child | WS_GROUP | SS_CENTER},
+        {"STATIC", 1008, "静态", 7, 25, 297, 79, Child | WS_GROUP | SS_LEFT},
+        {"BUTTON", 1012, "有线更新接收器/键盘", 7, 109, 161, 10, Child | BS_AUTORADIOBUTTON},
+        {"BUTTON", 1013, "无线更新键盘", 171, 109, 133, 10, Child | BS_AUTORADIOBUTTON},
+    };
+    ASSERT_EQ(count, expected.size());
+    for (const Control& want : expected) {
+        SCOPED_TRACE(want.id);
+        in.AlignTo4();
+        in.Take<DWORD>();  // help ID
+        EXPECT_EQ(in.Take<DWORD>(), 0u);  // extended style
+        EXPECT_EQ(in.Take<DWORD>(), want.style);
+        EXPECT_EQ(in.Take<short>(), want.x);
+        EXPECT_EQ(in.Take<short>(), want.y);
+        EXPECT_EQ(in.Take<short>(), want.width);
+        EXPECT_EQ(in.Take<short>(), want.height);
+        EXPECT_EQ(in.Take<DWORD>() & 0xFFFF, static_cast<DWORD>(want.id));
+        EXPECT_EQ(ClassName(in.NameOrOrdinal()), want.windowClass);
+        EXPECT_EQ(in.NameOrOrdinal(), want.text);
+        EXPECT_EQ(in.Take<WORD>(), 0);  // no creation data
+    }
+}
+
+TEST(ResourcesTest, Icon152HoldsOne32By32ImageOf32Bits)
+{
+    const BYTE* group = Resource(MAKEINTRESOURCEW(14), // RT_GROUP_ICON
+                                  IDI_APP_ICON);
+    ASSERT_NE(group, nullptr);
+    WORD count;
+    std::memcpy(&count, group + 4, sizeof count);
+    ASSERT_EQ(count, 1);
+    const BYTE* entry = group + 6;  // width, height, colours, reserved, planes, bits per pixel
+    WORD bits;
+    std::memcpy(&bits, entry + 6, sizeof bits);
+    EXPECT_EQ(entry[0], 32);
+    EXPECT_EQ(entry[1], 32);
+    EXPECT_EQ(bits, 32);
+}
+
+TEST(ResourcesTest, ManifestAsksForCommonControls6PerMonitorDpiAndTheCallersRights)
+{
+    DWORD size = 0;
+    const BYTE* data = Resource(MAKEINTRESOURCEW(24), // RT_MANIFEST
+                                  1, &size);
+    ASSERT_NE(data, nullptr);
+    const std::string manifest(reinterpret_cast<const char*>(data), size);
+    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                             "level=\"asInvoker\" uiAccess=\"false\"", ">true/pm</dpiAware>",
+                             ">PerMonitorV2, PerMonitor</dpiAwareness>"})
+        EXPECT_NE(manifest.find(part), std::string::npos) << part;
+}
+
+TEST(ResourcesTest, VersionRecordCarriesTheProjectVersion)
+{
+    const std::wstring program = ProgramDirectory() + L"corvane-update.exe";
+    DWORD ignored = 0;
+    std::vector<BYTE> record(::GetFileVersionInfoSizeW(program.c_str(), &ignored));
+    ASSERT_FALSE(record.empty());
+    ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(record.size()), record.data()));
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
+                                 reinterpret_cast<void**>(&text), &length));
+    EXPECT_EQ(Utf8FromWide(text), CORVANE_VERSION);
+}
+
+}  // namespace

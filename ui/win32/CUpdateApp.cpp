@@ -1,0 +1,35 @@
+#include "ui/win32/CUpdateApp.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "system/SystemSleepInhibitor.h"
+#include "system/win32/WideText.h"
+#include "ui/CUpdateDlg.h"
+#include "ui/win32/OwnedBoxes.h"
+#include "ui/win32/UpdateDialog.h"
+#include "ui/win32/Win32WindowServices.h"
+
+CUpdateApp::CUpdateApp(HINSTANCE instance) : instance_(instance) {}
+CUpdateApp::~CUpdateApp() = default;
+
+int CUpdateApp::InitInstance()
+{
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    std::string error;
+    if (!devices_.Open(DeviceChoiceFromEnvironment(), error)) {
+        // A GUI program has no standard error to say it on.
+        const std::wstring name = ApplicationName();
+        ShowMessageBox(nullptr, WideFromUtf8(error), name, MsgButtons::Ok);
+        return 0;
+    }
+    sleepInhibitor_ = MakeSystemSleepInhibitor();
+    services_ = std::make_unique<Win32WindowServices>();
+    dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
+    dialog_->SetSleepInhibitor(sleepInhibitor_.get());
+    window_ = std::make_unique<UpdateDialog>(*dialog_, *services_, instance_);
+    window_->DoModal();
+    return 0;
+}

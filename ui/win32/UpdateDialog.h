@@ -1,0 +1,47 @@
+#pragma once
+#include "ui/win32/WindowsHeaders.h"
+
+#include "ui/win32/DeviceNotices.h"
+
+class CUpdateDlg;
+class Win32WindowServices;
+
+// The main window, built by the dialog manager from template 102. It holds
+// no logic of its own: clicks, closing and device-change notices go to the
+// CUpdateDlg, which reaches the controls back through the window services.
+// Enter and Esc are the dialog manager's: Enter clicks the focused update
+// button and otherwise ends the dialog (OK); Esc ends it (Cancel).
+class UpdateDialog {
+public:
+    // `instance` holds template 102 and icon 152.
+    UpdateDialog(CUpdateDlg& logic, Win32WindowServices& services, HINSTANCE instance);
+    ~UpdateDialog();
+    UpdateDialog(const UpdateDialog&) = delete;
+    UpdateDialog& operator=(const UpdateDialog&) = delete;
+
+    // Runs the dialog modally until it ends; IDOK or IDCANCEL, -1 when the
+    // window could not be made.
+    INT_PTR DoModal();
+
+    // Sent to the window for each notice of the devices' own backend (the
+    // emulator's arrivals and removals); WPARAM is the event code.
+    static constexpr UINT BackendNoticeMessage = WM_APP + 0x32;
+
+private:
+    static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void InitDialog(HWND window);
+    void OnCommand(int id, int code);
+    INT_PTR OnDeviceChange(WPARAM eventCode, LPARAM data);
+    bool PaintMinimized();
+    void OnDestroy();
+
+    CUpdateDlg& logic_;
+    Win32WindowServices& services_;
+    HINSTANCE instance_;
+    HICON icon_;
+    HICON smallIcon_;
+    HWND window_ = nullptr;
+    DeviceNotices notices_;
+    bool listening_ = false;
+};
