@@ -53,6 +53,35 @@ void AwaitQuietHandle(CHid& hid, DeviceHandle device)
     }
 }
 
+// What the attempts of one exchange came to.
+struct Attempts {
+    bool accepted = false;
+    // Set when an attempt saw no answer of its own: the device may still owe
+    // a reply, which must not be taken for a later exchange's answer. A 0xC3
+    // reply does not say which range it is for, so its content cannot tell.
+    bool replyOwed = false;
+    Report reply{};
+};
+
+Attempts MakeAttempts(CHid& hid, DeviceHandle device, const Report& request, std::uint32_t code)
+{
+    Attempts made;
+    for (int attempt = 0; attempt < SendCommandAttempts && !made.accepted; ++attempt) {
+        hid.DrainReports(device);
+        hid.WriteReport(device, request.data(), request.size());  // the read follows whatever it returned
+        made.reply.fill(0);
+        if (hid.ReadReport(device, made.reply.data(), made.reply.size()) != 1) {
+            made.replyOwed = true;
+            continue;
+        }
+        // Within one exchange every attempt sends the same bytes, so an
+        // earlier attempt's late reply answers this one just as well.
+        made.accepted = IsAcceptedReply(made.reply, code);
+        if (!made.accepted && IsForeignReply(made.reply, code)) made.replyOwed = true;
+    }
+    return made;
+}
+
 }  // namespace
 
 bool SendCommand(CHid& hid, CommandRoute route, DeviceHandle device, std::uint32_t code, std::uint16_t length,
@@ -61,34 +90,16 @@ bool SendCommand(CHid& hid, CommandRoute route, DeviceHandle device, std::uint32
 {
     if (device == kNoDevice) return false;
     const Report request = BuildCommandReport(route, code, length, byteCount, address, payload);
-    // Set when an attempt saw no answer of its own: the device may still owe
-    // a reply, which must not be taken for a later exchange's answer. A 0xC3
-    // reply does not say which range it is for, so its content cannot tell.
-    bool replyOwed = false;
-    bool accepted = false;
-    Report reply{};
-    for (int attempt = 0; attempt < SendCommandAttempts && !accepted; ++attempt) {
-        hid.DrainReports(device);
-        hid.WriteReport(device, request.data(), request.size());  // the read follows whatever it returned
-        reply.fill(0);
-        if (hid.ReadReport(device, reply.data(), reply.size()) != 1) {
-            replyOwed = true;
-            continue;
-        }
-        // Within one exchange every attempt sends the same bytes, so an
-        // earlier attempt's late reply answers this one just as well.
-        accepted = IsAcceptedReply(reply, code);
-        if (!accepted && IsForeignReply(reply, code)) replyOwed = true;
-    }
+    const Attempts made = MakeAttempts(hid, device, request, code);
     // Costs nothing when every attempt got its own answer.
-    if (replyOwed) AwaitQuietHandle(hid, device);
-    if (!accepted) return false;
-    const std::uint16_t announced = GetU16(&reply[ReplyLayout::Length]);
+    if (made.replyOwed) AwaitQuietHandle(hid, device);
+    if (!made.accepted) return false;
+    const std::uint16_t announced = GetU16(&made.reply[ReplyLayout::Length]);
     if (replyLength != nullptr) *replyLength = announced;
     if (replyData != nullptr) {
         // Never read past the reply nor write past the caller's buffer.
         const std::size_t count = std::min({std::size_t{announced}, MaxPayload, replyCapacity});
-        std::memcpy(replyData, &reply[ReplyLayout::Data], count);
+        std::memcpy(replyData, &made.reply[ReplyLayout::Data], count);
     }
     return true;
 }
