@@ -4,7 +4,6 @@
 
 #include "engine/UpdateProcedure.h"
 #include "protocol/Products.h"
-#include "protocol/Queries.h"
 #include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
 
@@ -31,7 +30,8 @@ void CUpdateDlg::RunUpdate(DeviceHandle device, FirmwareHeader header)
     job.route = [] { return g_viaDongle.load() != 0 ? CommandRoute::Relayed : CommandRoute::Cable; };
     job.image = &m_image;
     job.chunkRetryLimit = m_chunkRetryLimit.load();
-    UpdateProcedure procedure(m_hid, UpdateSurface{m_ui, this, g_progress, [this](int index) { return LoadText(index); }});
+    const auto loadText = [this](int index) { return LoadText(index); };
+    UpdateProcedure procedure(m_hid, UpdateSurface{m_ui, this, g_progress, loadText});
     const UpdateResult result = procedure.Run(job);
     if (result.outcome == UpdateOutcome::Succeeded || result.outcome == UpdateOutcome::VersionMismatch)
         m_reportedVersion = result.reportedVersion;
