@@ -9,6 +9,8 @@
 // update (comparison, erase, chunks, verify, finish, restart), wired and
 // through the dongle. No run may end in success unless the flash holds the
 // image; a late reply alone costs a retry, never the update.
+#include <ostream>
+
 #include "tests/support/UpdateBench.h"
 #include "protocol/Products.h"
 
@@ -27,6 +29,9 @@ struct Layout {
     bool wireless;
     bool firstBlockOnDevice;  // the device's flash already holds block 0
 };
+
+// How a layout shows in test names and messages.
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 FaultRule At(FaultKind kind, std::uint32_t request)
 {
