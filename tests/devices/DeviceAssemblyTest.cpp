@@ -38,7 +38,7 @@ TEST(DeviceAssembly, AScenarioFileIsReadAsTheCommandLineReadsIt)
 {
     const TempFolder folder;
     setenv("CORVANE_SCENARIO",
-           TempFile(folder, "unlinked.scn", "keyboard.linked = no\ntime.scale = 0.5\n").c_str(), 1);
+           TempFile(folder, "unlinked.scn", "keyboard.linked = no\ntime.scale = 0.5\n").string().c_str(), 1);
     Scenario scenario;
     std::string error;
     ASSERT_TRUE(LoadScenario(DeviceChoiceFromEnvironment().scenarioPath, scenario, error)) << error;
@@ -73,7 +73,7 @@ TEST(DeviceAssembly, ATraceFileGetsTheReportsTheDialogExchanges)
     const auto trace = TempFile(folder, "trace.txt");
     setenv("CORVANE_HID", "emulator", 1);
     unsetenv("CORVANE_SCENARIO");
-    setenv("CORVANE_TRACE", trace.c_str(), 1);
+    setenv("CORVANE_TRACE", trace.string().c_str(), 1);
     DeviceAssembly devices;
     std::string error;
     ASSERT_TRUE(devices.Open(DeviceChoiceFromEnvironment(), error)) << error;
