@@ -10,6 +10,7 @@
 #include "bench/BenchFirmware.h"
 #include "bench/BenchServices.h"
 #include "emulator/EmulatorBackend.h"
+#include "hid/ForwardingBackend.h"
 #include "state/ProcessState.h"
 #include "ui/CUpdateDlg.h"
 #include "protocol/Products.h"
@@ -21,9 +22,9 @@ using Clock = std::chrono::steady_clock;
 // Forwards to the emulator. Once armed, notes the first wait for a report
 // that a thread other than the UI thread (the one that built it) begins:
 // from then on a probe is under way.
-class ProbeSignal : public HidBackend {
+class ProbeSignal : public ForwardingBackend {
 public:
-    explicit ProbeSignal(HidBackend& inner) : inner_(inner), ui_(std::this_thread::get_id()) {}
+    explicit ProbeSignal(HidBackend& inner) : ForwardingBackend(inner), ui_(std::this_thread::get_id()) {}
 
     void Arm()
     {
@@ -39,21 +40,10 @@ public:
         return seenChanged_.wait_for(lock, std::chrono::minutes(1), [&] { return seen_; });
     }
 
-    std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
-    DeviceHandle Open(const std::string& path) override { return inner_.Open(path); }
-    int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override
-    {
-        return inner_.Write(handle, data, length, timeoutMs);
-    }
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override
     {
         if (timeoutMs != 0 && std::this_thread::get_id() != ui_) Note();
-        return inner_.Read(handle, data, length, timeoutMs);
-    }
-    void Close(DeviceHandle handle) override { inner_.Close(handle); }
-    void SetDeviceChangeListener(std::function<void(std::uint32_t)> listener) override
-    {
-        inner_.SetDeviceChangeListener(std::move(listener));
+        return ForwardingBackend::Read(handle, data, length, timeoutMs);
     }
 
 private:
@@ -66,7 +56,6 @@ private:
         seenChanged_.notify_all();
     }
 
-    HidBackend& inner_;
     const std::thread::id ui_;
     std::mutex mutex_;
     std::condition_variable seenChanged_;
