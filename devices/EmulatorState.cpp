@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bytes/LittleEndian.h"
 #include "emulator/EmulatorBackend.h"
 
 // Layout: the magic, then for the keyboard and then the dongle a u32
@@ -18,16 +19,16 @@ constexpr char Magic[] = "CORVANE-EMULATOR-STATE-1\n";
 constexpr std::size_t MagicSize = sizeof Magic - 1;
 constexpr EmulatedProduct Products[] = {EmulatedProduct::Keyboard, EmulatedProduct::Dongle};
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    out.resize(out.size() + 4);
+    PutU32(&out[out.size() - 4], value);
 }
 
-bool GetU32(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint32_t& value)
+bool TakeU32(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint32_t& value)
 {
     if (in.size() - at < 4) return false;
-    value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(in[at + i]) << (8 * i);
+    value = GetU32(&in[at]);
     at += 4;
     return true;
 }
@@ -36,7 +37,7 @@ bool ReadDevice(const std::vector<std::uint8_t>& in, std::size_t& at, EmulatedDe
 {
     std::uint32_t version = 0;
     std::uint32_t count = 0;
-    if (!GetU32(in, at, version) || !GetU32(in, at, count) || in.size() - at < count) return false;
+    if (!TakeU32(in, at, version) || !TakeU32(in, at, count) || in.size() - at < count) return false;
     device.version = version;
     device.flash.assign(in.begin() + static_cast<std::ptrdiff_t>(at),
                         in.begin() + static_cast<std::ptrdiff_t>(at + count));
@@ -71,8 +72,8 @@ bool SaveEmulatorState(const std::string& path, const EmulatorBackend& emulator,
     for (EmulatedProduct product : Products) {
         std::vector<std::uint8_t> flash = emulator.Flash(product);
         while (!flash.empty() && flash.back() == 0xFF) flash.pop_back();
-        PutU32(bytes, emulator.Version(product));
-        PutU32(bytes, static_cast<std::uint32_t>(flash.size()));
+        AppendU32(bytes, emulator.Version(product));
+        AppendU32(bytes, static_cast<std::uint32_t>(flash.size()));
         bytes.insert(bytes.end(), flash.begin(), flash.end());
     }
     // Written beside the old file and renamed over it, so that an
