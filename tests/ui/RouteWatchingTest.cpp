@@ -1,5 +1,7 @@
 // The update button follows the devices (wired) or the keyboard's link to
 // the dongle (wireless), and the dongle poll starts and stops cleanly.
+#include <atomic>
+
 #include "tests/support/UpdateBench.h"
 #include "protocol/Products.h"
 
@@ -108,14 +110,16 @@ TEST_F(UpdateBench, NoProbeOfTheDongleOverlapsAWirelessUpdate)
     Scenario scenario = FastScenario();
     scenario.keyboard.onCable = false;
     Start(scenario);
-    SelectWireless();
-    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
-    ui.AnswerFileDialog(file.Path());
-    // While the worker runs, only it talks to the dongle, and no poll thread exists.
-    bool pollDuringUpdate = false;
+    // While the worker runs, only it talks to the dongle, and no poll thread
+    // exists. The hook is set before the wireless click, whose probe already
+    // runs on the poll thread.
+    std::atomic<bool> pollDuringUpdate = false;
     hooked->beforeWrite = [&](const std::uint8_t*) {
         if (g_updating != 0 && (g_pollThread != kNoThread || ui.RunningThreads() > 1)) pollDuringUpdate = true;
     };
+    SelectWireless();
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
+    ui.AnswerFileDialog(file.Path());
     ui.AnswerBoxes({IDOK});
     dlg->StartUpdate();
     WaitForWorker();
@@ -151,7 +155,6 @@ TEST_F(UpdateBench, RouteChangedDuringTheResultStartsNoPollAfterwards)
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     // The radios are still disabled while the result shows; the user switches
     // to wired right after the controls come back, before the poll restarts.
-    hooked->beforeWrite = nullptr;
     ui.OnBox([&](const ScriptedServices::Box& box) {
         if (box.text == " 更新成功 \n") ui.CheckRadio(IDC_WIRED);
     });
