@@ -1,7 +1,6 @@
 // `info`: what a firmware file holds, without touching any device.
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -22,14 +21,18 @@ struct FileFacts {
     std::optional<std::uint16_t> imageCrc;  // only for a whole image
 };
 
-// CRC-16 over the image bytes, read in one go: images are at most a few
-// hundred KiB, the size of the device's flash.
+// CRC-16 over the image bytes, read a block at a time through the same open
+// as the header (locked, regular files only, so nothing swapped in between
+// can block the read): images are at most a few hundred KiB, the size of the
+// device's flash.
 std::optional<std::uint16_t> WholeImageCrc(const std::string& path, std::uint32_t imageSize)
 {
-    std::ifstream file(path, std::ios::binary);
-    file.seekg(ImageOffset);
     std::vector<std::uint8_t> image(imageSize);
-    if (!file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(imageSize))) return std::nullopt;
+    for (std::uint64_t at = 0; at < imageSize; at += MaxImageRange) {
+        const auto address = static_cast<std::uint32_t>(at);
+        const std::uint32_t size = std::min(MaxImageRange, imageSize - address);
+        if (!ReadImageRange(path, address, size, image.data() + at)) return std::nullopt;
+    }
     return Crc16(image.data(), static_cast<std::int32_t>(imageSize));
 }
 

@@ -2,7 +2,7 @@
 // people who build their own firmware.
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -10,8 +10,10 @@
 
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
+#include "cli/FileDescriptors.h"
 #include "cli/VersionWords.h"
 #include "image/FirmwareFormat.h"
+#include "system/Utf8Path.h"
 
 namespace {
 
@@ -37,8 +39,7 @@ bool ParseRequest(const CommandArgs& args, PackRequest& request)
 // Creates `path` only when it does not exist yet, unless `overwrite`.
 bool WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool overwrite)
 {
-    const int flags = O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL);
-    const int fd = ::open(path.c_str(), flags, 0644);
+    const int fd = OpenForWriting(path, overwrite);
     if (fd < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -57,11 +58,12 @@ int RunPack(DeviceSession&, const CommandArgs& args)
     const std::string& outPath = args.positional[1];
     PackRequest request;
     if (!ParseRequest(args, request)) return ExitUsage;
-    if (!args.Has("--force") && ::access(outPath.c_str(), F_OK) == 0) {
+    std::error_code ignored;
+    if (!args.Has("--force") && std::filesystem::exists(PathFromUtf8(outPath), ignored)) {
         PrintError(outPath + " exists; pass --force to overwrite it");
         return ExitUsage;
     }
-    std::ifstream in(imagePath, std::ios::binary);
+    std::ifstream in(PathFromUtf8(imagePath), std::ios::binary);
     if (!in) {
         PrintError("cannot read " + imagePath);
         return ExitBadFile;

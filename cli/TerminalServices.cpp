@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "state/ProcessState.h"
+#include "system/Utf8Path.h"
 
 TerminalServices::TerminalServices(TerminalSettings settings)
     : settings_(std::move(settings)), progress_(stderr, settings_.progressBar)
@@ -87,7 +88,7 @@ std::string TerminalServices::CurrentDirectory()
 {
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
-    return error ? std::string() : directory.string();
+    return error ? std::string() : Utf8FromPath(directory);
 }
 
 ThreadHandle TerminalServices::StartThread(std::function<void()> routine)

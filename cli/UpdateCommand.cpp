@@ -4,7 +4,6 @@
 // the confirmation and waits for the worker.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -12,11 +11,13 @@
 #include "cli/Command.h"
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
+#include "cli/FileDescriptors.h"
 #include "cli/OutcomeTable.h"
 #include "cli/TerminalServices.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
 #include "system/SystemSleepInhibitor.h"
+#include "system/Utf8Path.h"
 #include "ui/CUpdateDlg.h"
 #include "protocol/Products.h"
 
@@ -32,9 +33,9 @@ constexpr std::uint32_t ChunkRetryLimit = 20;
 std::string WhyUnreadable(const std::string& path)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), error);
     if (!error && !std::filesystem::is_regular_file(status)) return "not a regular file";
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    const int fd = OpenForReading(path);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
     return "another program holds it open";

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "emulator/ScenarioValues.h"
+#include "system/Utf8Path.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ bool ParseScenarioText(const std::string& text, Scenario& out, std::string& erro
 
 bool LoadScenarioFile(const std::string& path, Scenario& out, std::string& error)
 {
-    std::ifstream file(path);
+    std::ifstream file(PathFromUtf8(path));
     if (!file) {
         error = "cannot open " + path;
         return false;

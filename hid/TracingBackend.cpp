@@ -1,16 +1,14 @@
 #include "hid/TracingBackend.h"
 
+#include <cstdio>
 #include <string>
-#include <utility>
 
+#include "system/Utf8Path.h"
+
+// Binary: lines end in LF on every system, so that traces compare as bytes.
 TracingBackend::TracingBackend(HidBackend& inner, const std::string& path)
-    : ForwardingBackend(inner), file_(std::fopen(path.c_str(), "a"))
+    : ForwardingBackend(inner), file_(PathFromUtf8(path), std::ios::binary | std::ios::app)
 {
-}
-
-TracingBackend::~TracingBackend()
-{
-    if (file_ != nullptr) std::fclose(file_);
 }
 
 int TracingBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs)
@@ -30,7 +28,7 @@ int TracingBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t le
 
 void TracingBackend::Append(const char* direction, const std::uint8_t* data, std::size_t length)
 {
-    if (file_ == nullptr) return;
+    if (!file_.is_open()) return;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
     static constexpr char Digits[] = "0123456789abcdef";
     std::string hex;
@@ -39,7 +37,9 @@ void TracingBackend::Append(const char* direction, const std::uint8_t* data, std
         hex += Digits[data[i] >> 4];
         hex += Digits[data[i] & 0x0F];
     }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", elapsed.count());
     std::lock_guard lock(fileMutex_);
-    std::fprintf(file_, "%.6f %s %s\n", elapsed.count(), direction, hex.c_str());
-    std::fflush(file_);  // a crash or a killed process keeps what came before
+    file_ << seconds << ' ' << direction << ' ' << hex << '\n';
+    file_.flush();  // a crash or a killed process keeps what came before
 }

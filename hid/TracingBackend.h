@@ -1,7 +1,6 @@
 #pragma once
 #include <chrono>
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -18,11 +17,10 @@ public:
     // Appends to the file at `path`; Opened() tells whether that worked.
     // Without a file the backend only passes calls through.
     TracingBackend(HidBackend& inner, const std::string& path);
-    ~TracingBackend() override;
     TracingBackend(const TracingBackend&) = delete;
     TracingBackend& operator=(const TracingBackend&) = delete;
 
-    bool Opened() const { return file_ != nullptr; }
+    bool Opened() const { return file_.is_open(); }
 
     int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override;
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
@@ -30,7 +28,7 @@ public:
 private:
     void Append(const char* direction, const std::uint8_t* data, std::size_t length);
 
-    std::FILE* file_ = nullptr;
+    std::ofstream file_;
     std::mutex fileMutex_;  // lines from several threads never interleave
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -104,9 +104,19 @@ same "no terminal to ask: cancelled" -- $EMULATE update keyboard.dat
 same "no device for the file" -- $EMULATE update stranger.dat --yes
 same "a file that is not there" -- $EMULATE update missing.dat --yes
 same "the Chinese texts" LC_ALL=zh_CN.UTF-8 -- $EMULATE update keyboard.dat --yes
-cp "$WORK/linux/keyboard.dat" "$WORK/linux/固件 é.dat"
-cp "$WORK/windows/keyboard.dat" "$WORK/windows/固件 é.dat"
-same "a file name outside the ANSI code page" -- $EMULATE update "固件 é.dat" --yes
+# Names outside the ANSI code page, for every file the tool opens.
+for side in linux windows; do
+  cp "$WORK/sample.bin" "$WORK/$side/样本 é.bin"
+  cp "$WORK/fast.scn" "$WORK/$side/快速 é.scn"
+done
+same "pack from and to names outside the ANSI code page" -- pack "样本 é.bin" "固件 é.dat" --version 1.05 --pid 0x7a11
+same_file "固件 é.dat"
+same "pack refuses to overwrite such a name" -- pack "样本 é.bin" "固件 é.dat" --version 1.05 --pid 0x7a11
+same "info on such a name" -- info "固件 é.dat"
+same "update with scenario, state and trace under such names" -- --emulate="快速 é.scn" \
+  --emulator-state "状态 é.state" --trace "跟踪 é.trace" update "固件 é.dat" --yes
+same_file "状态 é.state"
+same_trace "跟踪 é.trace"
 same "CORVANE_HID=emulator" CORVANE_HID=emulator -- list
 same "no command" -- --emulate
 same "an unknown command" -- frobnicate
