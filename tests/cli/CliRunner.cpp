@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
@@ -110,18 +109,6 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args, const std::stri
     CliResult result;
     result.status = Collect(child, {{terminal, &result.out}});
     return result;
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-cli-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string TempDir::Write(const std::string& name, const std::string& bytes) const

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 // Runs the built corvane-fw and collects what it did. The environment is
 // cleaned of CORVANE_* and locale variables first, so the caller's shell
 // cannot change a result; `env` adds variables back.
@@ -20,20 +22,13 @@ CliResult RunCli(const std::vector<std::string>& args, const std::map<std::strin
 // Returns everything the terminal showed in `out`.
 CliResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input);
 
-// A fresh directory, removed with everything in it at the end.
-class TempDir {
+// A fresh folder, removed with everything in it at the end, that files can
+// be written into.
+class TempDir : public TempFolder {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     // Writes `bytes` to `name` and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const;
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-
-private:
-    std::string dir_;
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
