@@ -4,8 +4,7 @@
 #include "hid/CHid.h"
 #include "protocol/Products.h"
 #include "protocol/Queries.h"
-#include "ui/TextTable.h"
-#include "ui/WindowServices.h"
+#include "texts/TextTable.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ UpdateOutcome UpdateProcedure::ProgramBlocks(CommandContext& ctx, const UpdateJo
             address += size;
             failedErases = 0;
         }
-        surface_.ui.SetProgressPos(surface_.progress, ProgressPosition(address, imageSize));
+        surface_.ShowProgress(ProgressPosition(address, imageSize));
     }
     return UpdateOutcome::Running;
 }
@@ -84,7 +83,7 @@ UpdateOutcome UpdateProcedure::VerifyBlocks(CommandContext& ctx, const UpdateJob
 
 UpdateOutcome UpdateProcedure::ShowStop(UpdateOutcome outcome, std::uint32_t address, std::uint32_t chunkRetryLimit)
 {
-    const auto text = [this](int index) { return surface_.loadText(index); };
+    const auto text = [this](int index) { return surface_.Text(index); };
     switch (outcome) {
     case UpdateOutcome::VerifyFailed: Show(" crc error \n"); break;
     case UpdateOutcome::FileReadFailed: Show(text(TextFileReadFailed)); break;
@@ -99,14 +98,13 @@ UpdateOutcome UpdateProcedure::ShowStop(UpdateOutcome outcome, std::uint32_t add
 // its version with the file's and shows the result.
 UpdateResult UpdateProcedure::AwaitDevice(const UpdateJob& job)
 {
-    WindowServices& ui = surface_.ui;
     const std::uint16_t product =
         job.wireless ? DonglePid : static_cast<std::uint16_t>(job.header.filePid() & 0xFFFF);
     // Bounded in time, not in looks: a dongle that stops answering makes each
     // look last its queries' read waits too.
-    const std::uint64_t start = ui.TickCountMs();
-    while (ui.TickCountMs() - start < ReturnWaitLimitMs) {
-        ui.Sleep(ReturnPauseMs);
+    const std::uint64_t start = surface_.NowMs();
+    while (surface_.NowMs() - start < ReturnWaitLimitMs) {
+        surface_.Sleep(ReturnPauseMs);
         DeviceHandle device;
         hid_.FindDevice(device, VendorId, product);
         if (device == kNoDevice) continue;
@@ -121,14 +119,11 @@ UpdateResult UpdateProcedure::AwaitDevice(const UpdateJob& job)
         Show(ResultText(reported, fileWord));
         return {reported == fileWord ? UpdateOutcome::Succeeded : UpdateOutcome::VersionMismatch, reported};
     }
-    Show(surface_.loadText(TextDeviceNotBack));
+    Show(surface_.Text(TextDeviceNotBack));
     return {UpdateOutcome::DeviceNotBack, 0};
 }
 
-void UpdateProcedure::Show(const std::string& text)
-{
-    surface_.ui.MessageBox(surface_.owner, text, std::nullopt, MsgButtons::Ok);
-}
+void UpdateProcedure::Show(const std::string& text) { surface_.ShowMessage(text); }
 
 void UpdateProcedure::EraseRefused() { Show("eraseFlash error"); }
 void UpdateProcedure::ChunkRefused() { Show("writeFirmware error"); }

@@ -4,15 +4,14 @@
 #include <string>
 
 #include "engine/UpdateOutcome.h"
+#include "engine/UpdateSurface.h"
 #include "hid/DeviceHandle.h"
 #include "image/FirmwareHeader.h"
 #include "protocol/CommandReporter.h"
 #include "protocol/DeviceCommands.h"
-#include "state/ProcessState.h"
 
 class CHid;
 class ImageSource;
-class WindowServices;
 
 // Everything one update works on, handed over when the worker starts.
 struct UpdateJob {
@@ -22,15 +21,6 @@ struct UpdateJob {
     std::function<CommandRoute()> route;  // asked at every exchange, as its report is built
     ImageSource* image = nullptr;     // the file's bytes, read when a command needs them
     std::uint32_t chunkRetryLimit = 0;  // 0: a refused chunk goes out again without end
-};
-
-// Where the procedure shows what happens: message boxes owned by `owner`,
-// the progress bar, and the tool's own texts in the user's language.
-struct UpdateSurface {
-    WindowServices& ui;
-    const void* owner;
-    ControlHandle progress;
-    std::function<std::string(int index)> loadText;
 };
 
 // How an update ended, and the version the device reported after it (0
@@ -43,14 +33,15 @@ struct UpdateResult {
 // The update itself, on the worker thread: opens the update on the device,
 // programs the blocks that differ, verifies every block, finishes, restarts,
 // waits for the device to come back and shows whether it runs the file's
-// version. Handing the dialog back to the user is the caller's.
+// version, all of it on `surface`. Handing the dialog back to the user is
+// the caller's.
 class UpdateProcedure : private CommandReporter {
 public:
     static constexpr int EraseRetakeLimit = 3;  // a failing block is taken again at most 3 times
     static constexpr std::uint64_t ReturnWaitLimitMs = 60'000;  // then the device is given up
     static constexpr std::uint32_t ReturnPauseMs = 500;
 
-    UpdateProcedure(CHid& hid, UpdateSurface surface) : hid_(hid), surface_(std::move(surface)) {}
+    UpdateProcedure(CHid& hid, UpdateSurface& surface) : hid_(hid), surface_(surface) {}
 
     // Runs the whole update of `job`; `job.device` must be open.
     UpdateResult Run(const UpdateJob& job);
@@ -68,5 +59,5 @@ private:
     void CrcExchangeFailed() override;
 
     CHid& hid_;
-    UpdateSurface surface_;
+    UpdateSurface& surface_;
 };

@@ -1,6 +1,6 @@
 #include "ui/CUpdateDlg.h"
 
-#include "ui/TextTable.h"
+#include "texts/TextTable.h"
 
 CUpdateDlg::CUpdateDlg(WindowServices& ui, HidBackend& backend) : m_hid(backend), m_ui(ui) {}
 

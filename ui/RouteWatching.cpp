@@ -5,7 +5,7 @@
 #include "protocol/Queries.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/StoppableBackend.h"
-#include "ui/TextTable.h"
+#include "texts/TextTable.h"
 #include "protocol/Products.h"
 
 void CUpdateDlg::CheckWiredDevice()

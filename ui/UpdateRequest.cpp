@@ -7,7 +7,7 @@
 #include "protocol/Queries.h"
 #include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
-#include "ui/TextTable.h"
+#include "texts/TextTable.h"
 #include "protocol/Products.h"
 
 namespace {

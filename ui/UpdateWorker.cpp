@@ -6,6 +6,7 @@
 #include "protocol/Products.h"
 #include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/WindowUpdateSurface.h"
 
 void UpdateWorker()
 {
@@ -30,8 +31,8 @@ void CUpdateDlg::RunUpdate(DeviceHandle device, FirmwareHeader header)
     job.route = [] { return g_viaDongle.load() != 0 ? CommandRoute::Relayed : CommandRoute::Cable; };
     job.image = &m_image;
     job.chunkRetryLimit = m_chunkRetryLimit.load();
-    const auto loadText = [this](int index) { return LoadText(index); };
-    UpdateProcedure procedure(m_hid, UpdateSurface{m_ui, this, g_progress, loadText});
+    WindowUpdateSurface surface(m_ui, this, g_progress);
+    UpdateProcedure procedure(m_hid, surface);
     const UpdateResult result = procedure.Run(job);
     if (result.outcome == UpdateOutcome::Succeeded || result.outcome == UpdateOutcome::VersionMismatch)
         m_reportedVersion = result.reportedVersion;

@@ -6,15 +6,12 @@
 #include <string>
 
 #include "state/ProcessState.h"
+#include "texts/UiLanguage.h"
 
 // Buttons of a message box and the answers it gives.
 enum class MsgButtons { Ok, OkCancel };
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
-
-// The UI language that selects the Chinese texts.
-inline constexpr std::uint16_t kLangChineseSimplified = 0x0804;
-inline constexpr std::uint16_t kLangEnglishUS = 0x0409;
 
 // The window and system operations the tool's logic uses. Three
 // implementations: the Qt window, the terminal, and a scripted fake for

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "DialogHarness.h"
-#include "ui/TextTable.h"
+#include "texts/TextTable.h"
 
 namespace {
 

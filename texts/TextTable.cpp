@@ -1,8 +1,6 @@
-#include "ui/TextTable.h"
+#include "texts/TextTable.h"
 
 #include <map>
-
-#include "ui/WindowServices.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "texts/UiLanguage.h"
+
 // The tool's localized texts. Each exists twice in the string table: the
 // Chinese one at ChineseTextBase + index, the English one at
 // EnglishTextBase + index.

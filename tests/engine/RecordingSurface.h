@@ -1,0 +1,56 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/UpdateSurface.h"
+#include "texts/TextTable.h"
+
+// Records everything the update procedure shows, in order: "progress 33",
+// "message <text>", "text <index>" (a text looked up) and "sleep <ms>". It
+// answers texts in English, and its sleep and clock run at `scale` (the
+// emulator's), so that the waits for a restarting device cost little.
+class RecordingSurface : public UpdateSurface {
+public:
+    explicit RecordingSurface(double scale) : scale_(scale) {}
+
+    void ShowProgress(int percent) override { events_.push_back("progress " + std::to_string(percent)); }
+    void ShowMessage(const std::string& text) override { events_.push_back("message " + text); }
+
+    std::string Text(int index) override
+    {
+        events_.push_back("text " + std::to_string(index));
+        return LoadText(kLangEnglishUS, index);
+    }
+
+    void Sleep(std::uint32_t milliseconds) override
+    {
+        events_.push_back("sleep " + std::to_string(milliseconds));
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds * scale_));
+    }
+
+    std::uint64_t NowMs() override
+    {
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start_;
+        return static_cast<std::uint64_t>(elapsed.count() / scale_);
+    }
+
+    // The events, with each run of equal sleeps shown once: how many looks
+    // a restart takes depends on timing, their order does not.
+    std::vector<std::string> Events() const
+    {
+        std::vector<std::string> events;
+        for (const std::string& event : events_) {
+            const bool repeatedSleep = !events.empty() && event.starts_with("sleep ") && events.back() == event;
+            if (!repeatedSleep) events.push_back(event);
+        }
+        return events;
+    }
+
+private:
+    double scale_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::vector<std::string> events_;
+};
