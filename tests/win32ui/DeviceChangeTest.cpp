@@ -117,7 +117,8 @@ TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
             const int before = devices.Enumerations();
             answers.push_back(::SendMessageW(dialog, WM_DEVICECHANGE, step.code, 0));
             enabled.push_back(ButtonBecomes(button, step.enabledAfter));
-            WaitPastTheQuietTime();
+            // A check shows in the button; a notice that should run none is given time to.
+            if (step.code == DBT_CONFIGCHANGED) WaitPastTheQuietTime();
             checked.push_back(devices.Enumerations() != before);
         }
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
