@@ -7,7 +7,8 @@
 // the file for the system (posix/ or win32/).
 
 // Sets the process up for our UTF-8 texts and our files (Windows: UTF-8
-// console code pages, files opened binary by default).
+// console code pages, restored however the process ends; files opened
+// binary by default).
 void PrepareConsole();
 
 // The arguments after the program's name, in UTF-8. `argv` is what main

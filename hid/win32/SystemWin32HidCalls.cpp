@@ -27,6 +27,18 @@ BOOLEAN SystemWin32HidCalls::HidD_GetAttributes(HANDLE device, HIDD_ATTRIBUTES* 
     return ::HidD_GetAttributes(device, attributes);
 }
 
+BOOLEAN SystemWin32HidCalls::HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data)
+{
+    return ::HidD_GetPreparsedData(device, data);
+}
+
+BOOLEAN SystemWin32HidCalls::HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) { return ::HidD_FreePreparsedData(data); }
+
+NTSTATUS SystemWin32HidCalls::HidP_GetCaps(PHIDP_PREPARSED_DATA data, HIDP_CAPS* caps)
+{
+    return ::HidP_GetCaps(data, caps);
+}
+
 HANDLE SystemWin32HidCalls::CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition,
                                         DWORD flags)
 {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "hid/win32/CommandCollection.h"
 #include "hid/win32/Win32HidSearch.h"
 #include "system/win32/WideText.h"
 
@@ -40,8 +41,9 @@ std::optional<DeviceHandle> Win32HidBackend::FindFirst(std::uint16_t vendorId, s
     const auto vendor = static_cast<USHORT>(vendorId);
     const auto product = static_cast<USHORT>(productId);
     const HANDLE kept = WalkHidInterfaces(calls_, [&](const OpenedHidInterface& opened) {
+        // Of the device's collections, only one with command-sized reports will do.
         const bool matches = opened.attributesRead && opened.attributes.VendorID == vendor &&
-                             opened.attributes.ProductID == product;
+                             opened.attributes.ProductID == product && CarriesCommandReports(calls_, opened.handle);
         return matches ? InterfaceVerdict::Keep : InterfaceVerdict::Close;
     });
     return ToDeviceHandle(kept);
@@ -88,9 +90,13 @@ int Win32HidBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t l
         if (::WaitForSingleObject(overlapped.hEvent, WaitMs(timeoutMs)) == WAIT_OBJECT_0) {
             if (calls_.GetOverlappedResult(device, &overlapped, &got, FALSE) && got > 0) result = 1;
         } else {
-            // Still running: it must have ended before `data` goes back to the caller.
-            calls_.CancelIo(device);
-            calls_.GetOverlappedResult(device, &overlapped, &got, TRUE);
+            // Still running: it must have ended before `data` goes back to the
+            // caller. Only this read is cancelled: CancelIo would end every I/O
+            // this thread started on the handle, a kept write included.
+            calls_.CancelIoEx(device, &overlapped);
+            // It may have taken a report off the driver's queue just before the
+            // cancel: that report is no one else's, so it is the answer.
+            if (calls_.GetOverlappedResult(device, &overlapped, &got, TRUE) && got > 0) result = 1;
         }
     }
     ::CloseHandle(overlapped.hEvent);

@@ -37,8 +37,9 @@ public:
 
     // An overlapped read straight into `data`. 1 when a report came within
     // timeoutMs; a read that ended with an error is -1; one still running
-    // then is cancelled and waited for before the -1, so `data` is never
-    // written after the call.
+    // then is cancelled alone (writes still running on the handle go on) and
+    // waited for, so `data` is never written after the call: -1, unless the
+    // read completed with a report as it was cancelled, which is then 1.
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
 
     // Ends the writes still running on the handle, then closes it.
@@ -50,7 +51,8 @@ public:
 
     // What finding a device comes to on Windows in one walk: the first
     // tagged interface (in member-index order) whose attributes match the
-    // vendor's and the product's low 16 bits is kept open; every other
+    // vendor's and the product's low 16 bits, and whose collection carries
+    // command reports (CarriesCommandReports), is kept open; every other
     // tagged interface up to it is opened, found not to match and closed;
     // none after it is opened. kNoDevice when there is none.
     // CHid's search goes through here.

@@ -33,11 +33,36 @@ struct SearchCase {
     std::vector<std::string> opened;  // every path opened, in order
 };
 
+// Interface 2 with a second top-level collection: Windows lists one
+// interface per collection. The keys collection has 9-byte input and 2-byte
+// output reports; the command collection carries 64 bytes both ways.
+PlayedInterface Collection(DWORD index, const wchar_t* collection, USHORT inputBytes = 64, USHORT outputBytes = 64)
+{
+    PlayedInterface played{index, Path(L"kbd", std::wstring(L"mi_02&") + collection)};
+    played.inputBytes = inputBytes;
+    played.outputBytes = outputBytes;
+    return played;
+}
+
 std::vector<SearchCase> Cases()
 {
     PlayedInterface dongle{1, Path(L"dongle"), 0x4B3D, 0x7A17};
     PlayedInterface stranger{0, Path(L"stranger"), 0x046D, 0x7A11};
+    PlayedInterface capsUnknown{0, Path(L"kbd")};
+    capsUnknown.capsFail = true;
+    const std::string col01 = NarrowPath(L"kbd", L"mi_02&col01");
+    const std::string col02 = NarrowPath(L"kbd", L"mi_02&col02");
     return {
+        {"a collection without command reports listed first is passed over for the next",
+         {Collection(0, L"col01", 9, 2), Collection(1, L"col02")}, Keyboard, col02, {col01, col02}},
+        {"the command collection listed first is kept, the other never opened",
+         {Collection(0, L"col01"), Collection(1, L"col02", 9, 2)}, Keyboard, col01, {col01}},
+        {"64-byte input with a shorter output report is not the command collection",
+         {Collection(0, L"col01", 64, 33), Collection(1, L"col02")}, Keyboard, col02, {col01, col02}},
+        {"64-byte output with a shorter input report is not the command collection",
+         {Collection(0, L"col01", 8, 64)}, Keyboard, "", {col01}},
+        {"an interface whose capabilities cannot be read is judged by its identity",
+         {capsUnknown}, Keyboard, NarrowPath(L"kbd"), {NarrowPath(L"kbd")}},
         {"no interface carries the marker",
          {{0, Path(L"a", L"mi_00")}, {1, Path(L"b", L"mi_01")}}, Keyboard, "", {}},
         {"the marker in capitals is passed over, unopened",
@@ -94,6 +119,7 @@ TEST(Win32HidSearch, KeepsTheFirstMatchOpensOnlyTaggedInterfacesAndStopsWhereItS
         EXPECT_EQ(Opened(calls.log), c.opened);
         // Every interface opened and not kept has been closed again, and the set released last.
         EXPECT_EQ(calls.OpenCount(), c.kept.empty() ? 0u : 1u);
+        EXPECT_EQ(calls.PreparsedHeld(), 0);
         EXPECT_EQ(calls.log.back(), "destroy");
     }
 }

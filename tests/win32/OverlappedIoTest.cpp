@@ -36,7 +36,7 @@ TEST_F(OverlappedIo, AnUnansweredReadIsCancelledAndEndedBeforeItReturnsAndTheRep
 {
     std::vector<std::uint8_t> buffer(64, 0xEE);
     EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 50), -1);
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"ReadFile", "CancelIo", "GetOverlappedResult wait"}));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"ReadFile", "CancelIoEx", "GetOverlappedResult wait"}));
 
     // The device answers late: the given-up read can no longer write into the old buffer.
     ASSERT_TRUE(pipe.Send(Report(0x42)));
@@ -97,6 +97,40 @@ TEST_F(OverlappedIo, AWriteStillRunningAfterItsWaitKeepsItsOwnCopyUntilItEnds)
 
     calls.FinishHeldWrite(0);
     EXPECT_EQ(backend.PendingWriteCount(), 0u);  // freed once it has ended
+}
+
+// A reply's wait and then the dongle poll's 50 ms slices: every read times
+// out and is cancelled while a write the same thread started is still
+// running. The write is not cancelled with them: it ends well and is sent.
+TEST_F(OverlappedIo, TimedOutReadsCancelOnlyThemselvesAndAWriteStillRunningReachesTheDevice)
+{
+    calls.holdWrites = true;
+    const std::vector<std::uint8_t> report = Report(0x81);
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+    std::vector<std::uint8_t> buffer(64, 0);
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 100), -1);
+    for (int slice = 0; slice < 3; ++slice) EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 50), -1);
+    EXPECT_EQ(backend.PendingWriteCount(), 1u);  // still running
+
+    calls.FinishHeldWrite(0);
+    ASSERT_EQ(calls.held[0].endedWith, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(pipe.Receive(), report);
+    EXPECT_EQ(backend.PendingWriteCount(), 0u);
+}
+
+// The read took a report off the device's queue just before the cancel
+// reached it: that report is the answer, not lost.
+TEST_F(OverlappedIo, AReportThatCompletesTheReadAsItIsCancelledIsReturned)
+{
+    calls.beforeCancel = [this](OVERLAPPED* read) {
+        ASSERT_TRUE(pipe.Send(Report(0x55)));
+        ASSERT_EQ(::WaitForSingleObject(read->hEvent, 1000), WAIT_OBJECT_0);
+    };
+    std::vector<std::uint8_t> buffer(64, 0);
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 20), 1);
+    EXPECT_EQ(buffer, Report(0x55));
+    calls.beforeCancel = nullptr;
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 0), -1);  // it was read once, not left queued
 }
 
 TEST_F(OverlappedIo, ClosingAHandleEndsItsRunningWritesBeforeTheHandleGoes)

@@ -113,3 +113,29 @@ BOOL PlayedEnumeration::CloseHandle(HANDLE object)
     log.push_back("close " + PathOf(object));
     return open_.erase(object) == 1 ? TRUE : FALSE;
 }
+
+// The preparsed data handed out is the played interface itself.
+BOOLEAN PlayedEnumeration::HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data)
+{
+    const PlayedInterface* played = Opened(device);
+    log.push_back("caps " + PathOf(device));
+    if (played == nullptr || played->capsFail) return FALSE;
+    *data = reinterpret_cast<PHIDP_PREPARSED_DATA>(const_cast<PlayedInterface*>(played));
+    ++preparsedHeld_;
+    return TRUE;
+}
+
+BOOLEAN PlayedEnumeration::HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data)
+{
+    --preparsedHeld_;
+    return data != nullptr;
+}
+
+NTSTATUS PlayedEnumeration::HidP_GetCaps(PHIDP_PREPARSED_DATA data, HIDP_CAPS* caps)
+{
+    const auto* played = reinterpret_cast<const PlayedInterface*>(data);
+    *caps = HIDP_CAPS{};
+    caps->InputReportByteLength = played->inputBytes;
+    caps->OutputReportByteLength = played->outputBytes;
+    return HIDP_STATUS_SUCCESS;
+}

@@ -18,6 +18,11 @@ struct PlayedInterface {
     bool detailReadFails = false;  // the record itself cannot be read
     bool openFails = false;
     bool attributesFail = false;
+    // The collection's report lengths, report ID included; capsFail: its
+    // preparsed data cannot be had.
+    USHORT inputBytes = 64;
+    USHORT outputBytes = 64;
+    bool capsFail = false;
 };
 
 class PlayedEnumeration : public SystemWin32HidCalls {
@@ -39,6 +44,8 @@ public:
     std::string PathOf(HANDLE handle) const;
     // How many handles this fake opened are still open.
     std::size_t OpenCount() const { return open_.size(); }
+    // How many preparsed-data blocks were handed out and not freed.
+    int PreparsedHeld() const { return preparsedHeld_; }
 
     void HidD_GetHidGuid(GUID* hidGuid) override;
     HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, DWORD flags) override;
@@ -49,6 +56,9 @@ public:
                                           DWORD* requiredSize) override;
     BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
     BOOLEAN HidD_GetAttributes(HANDLE device, HIDD_ATTRIBUTES* attributes) override;
+    BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data) override;
+    BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) override;
+    NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA data, HIDP_CAPS* caps) override;
     HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition, DWORD flags) override;
     BOOL CloseHandle(HANDLE object) override;
 
@@ -60,6 +70,7 @@ private:
     bool noDeviceSet_;
     std::map<HANDLE, const PlayedInterface*> open_;
     std::uintptr_t nextHandle_ = 0x1000;
+    int preparsedHeld_ = 0;
 };
 
 // The played HID class and device set.

@@ -13,10 +13,26 @@ RecordingFileCalls::HeldWrite* RecordingFileCalls::Held(OVERLAPPED* overlapped)
 
 void RecordingFileCalls::FinishHeldWrite(std::size_t index, DWORD error)
 {
-    OVERLAPPED* overlapped = held.at(index).overlapped;
+    HeldWrite& write = held.at(index);
+    OVERLAPPED* overlapped = write.overlapped;
+    if (overlapped->Internal != STATUS_PENDING) return;
+    if (error == ERROR_SUCCESS && !SendNow(write.file, write.bytes, write.length)) error = ERROR_GEN_FAILURE;
     overlapped->Internal = error;
-    overlapped->InternalHigh = error == ERROR_SUCCESS ? held[index].length : 0;
+    overlapped->InternalHigh = error == ERROR_SUCCESS ? write.length : 0;
+    write.endedWith = error;
     ::SetEvent(overlapped->hEvent);
+}
+
+// The held report goes out now, through a write of its own on the same handle.
+bool RecordingFileCalls::SendNow(HANDLE file, const std::uint8_t* bytes, DWORD length)
+{
+    OVERLAPPED own{};
+    own.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD written = 0;
+    const bool sent = (::WriteFile(file, bytes, length, nullptr, &own) || ::GetLastError() == ERROR_IO_PENDING) &&
+                      ::GetOverlappedResult(file, &own, &written, TRUE) && written == length;
+    ::CloseHandle(own.hEvent);
+    return sent;
 }
 
 BOOL RecordingFileCalls::WriteFile(HANDLE file, const void* bytes, DWORD length, OVERLAPPED* overlapped)
@@ -24,7 +40,7 @@ BOOL RecordingFileCalls::WriteFile(HANDLE file, const void* bytes, DWORD length,
     log.push_back("WriteFile");
     if (!holdWrites) return SystemWin32HidCalls::WriteFile(file, bytes, length, overlapped);
     overlapped->Internal = STATUS_PENDING;
-    held.push_back({overlapped, static_cast<const std::uint8_t*>(bytes), length});
+    held.push_back({file, ::GetCurrentThreadId(), overlapped, static_cast<const std::uint8_t*>(bytes), length});
     ::SetLastError(ERROR_IO_PENDING);
     return FALSE;
 }
@@ -32,6 +48,7 @@ BOOL RecordingFileCalls::WriteFile(HANDLE file, const void* bytes, DWORD length,
 BOOL RecordingFileCalls::ReadFile(HANDLE file, void* bytes, DWORD length, OVERLAPPED* overlapped)
 {
     log.push_back("ReadFile");
+    lastRead_ = overlapped;
     return SystemWin32HidCalls::ReadFile(file, bytes, length, overlapped);
 }
 
@@ -52,17 +69,26 @@ BOOL RecordingFileCalls::GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped
     return overlapped->Internal == ERROR_SUCCESS;
 }
 
+// Every I/O this thread started on the handle, held writes included.
 BOOL RecordingFileCalls::CancelIo(HANDLE file)
 {
     log.push_back("CancelIo");
+    if (beforeCancel) beforeCancel(lastRead_);
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i].file == file && held[i].thread == ::GetCurrentThreadId())
+            FinishHeldWrite(i, ERROR_OPERATION_ABORTED);
     return SystemWin32HidCalls::CancelIo(file);
 }
 
+// Only the I/O whose completion record is given.
 BOOL RecordingFileCalls::CancelIoEx(HANDLE file, OVERLAPPED* overlapped)
 {
     log.push_back("CancelIoEx");
     HeldWrite* write = Held(overlapped);
-    if (write == nullptr) return SystemWin32HidCalls::CancelIoEx(file, overlapped);
+    if (write == nullptr) {
+        if (beforeCancel) beforeCancel(lastRead_);
+        return SystemWin32HidCalls::CancelIoEx(file, overlapped);
+    }
     if (overlapped->Internal == STATUS_PENDING)
         FinishHeldWrite(static_cast<std::size_t>(write - held.data()), ERROR_OPERATION_ABORTED);
     return TRUE;

@@ -1,6 +1,10 @@
 #pragma once
 // Windows tests: the real file calls, written down in order; on request a
-// write is held "in progress" until the test lets it finish.
+// write is held "in progress" until the test lets it finish. The cancel
+// calls treat held writes as Windows documents: CancelIo ends every I/O the
+// calling thread started on the handle, CancelIoEx only the one it names
+// (wine's pipes cannot show the difference).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,14 +19,22 @@ public:
     // nothing is sent until FinishHeldWrite.
     bool holdWrites = false;
     struct HeldWrite {
+        HANDLE file = INVALID_HANDLE_VALUE;
+        DWORD thread = 0;  // the thread that started it
         OVERLAPPED* overlapped = nullptr;
         const std::uint8_t* bytes = nullptr;
         DWORD length = 0;
+        DWORD endedWith = ERROR_IO_PENDING;  // how it ended, once it has
     };
     std::vector<HeldWrite> held;
 
-    // Lets a held write end, with success or with `error`.
+    // Lets a held write end, with success (its bytes then go to the device)
+    // or with `error`. A write that has already ended stays as it ended.
     void FinishHeldWrite(std::size_t index, DWORD error = ERROR_SUCCESS);
+
+    // Called with the last read's completion record just before a cancel
+    // call (a test may let a report arrive there).
+    std::function<void(OVERLAPPED*)> beforeCancel;
 
     BOOL WriteFile(HANDLE file, const void* bytes, DWORD length, OVERLAPPED* overlapped) override;
     BOOL ReadFile(HANDLE file, void* bytes, DWORD length, OVERLAPPED* overlapped) override;
@@ -33,6 +45,9 @@ public:
 
 private:
     HeldWrite* Held(OVERLAPPED* overlapped);
+    static bool SendNow(HANDLE file, const std::uint8_t* bytes, DWORD length);
+
+    OVERLAPPED* lastRead_ = nullptr;
 };
 
 // A named pipe, opened overlapped through the backend like a device: nobody

@@ -1,6 +1,7 @@
 // WM_DEVICECHANGE reaches the dialog logic's OnDeviceChange: in the wired
 // route arrivals, removals and "nodes changed" re-check the attached
-// devices, other codes change nothing, and the window answers TRUE.
+// devices, once per burst of them; other codes change nothing, and the
+// window answers TRUE.
 #include <gtest/gtest.h>
 
 #include "ui/win32/WindowsHeaders.h"
@@ -8,6 +9,7 @@
 #include <dbt.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "tests/support/ScriptedBackend.h"
 #include "tests/win32ui/ShippedResources.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/win32/NoticeBurst.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/UpdateDialog.h"
 #include "ui/win32/Win32WindowServices.h"
@@ -33,10 +36,18 @@ public:
     std::vector<HidInterfaceInfo> Enumerate() override
     {
         std::lock_guard lock(mutex_);
+        ++enumerations_;
         return present_;
+    }
+    // How many times the devices were listed: each device check lists them.
+    int Enumerations()
+    {
+        std::lock_guard lock(mutex_);
+        return enumerations_;
     }
 
 private:
+    int enumerations_ = 0;
     std::mutex mutex_;
     std::vector<HidInterfaceInfo> present_;
 };
@@ -62,6 +73,16 @@ HWND WaitForDialogOf(DWORD thread)
     return nullptr;
 }
 
+// Long enough for a burst's device check to have run, or not.
+void WaitPastTheQuietTime() { ::Sleep(NoticeBurst::QuietMs * 3); }
+
+// The update button's state once it is `expected`, or after 5 s.
+bool ButtonBecomes(HWND button, bool expected)
+{
+    for (int tries = 0; tries < 500 && (::IsWindowEnabled(button) != 0) != expected; ++tries) ::Sleep(10);
+    return ::IsWindowEnabled(button) != 0;
+}
+
 TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
 {
     ResetProcessState();
@@ -84,7 +105,7 @@ TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
     };
     bool startedDisabled = false;
     std::vector<LRESULT> answers;
-    std::vector<bool> enabled;
+    std::vector<bool> enabled, checked;
     const DWORD uiThread = ::GetCurrentThreadId();
     std::thread system([&] {
         const HWND dialog = WaitForDialogOf(uiThread);
@@ -93,8 +114,12 @@ TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
         startedDisabled = !::IsWindowEnabled(button);
         for (const Step& step : steps) {
             devices.Plug(step.present);
+            const int before = devices.Enumerations();
             answers.push_back(::SendMessageW(dialog, WM_DEVICECHANGE, step.code, 0));
-            enabled.push_back(::IsWindowEnabled(button) != 0);
+            enabled.push_back(ButtonBecomes(button, step.enabledAfter));
+            // A check shows in the button; a notice that should run none is given time to.
+            if (step.code == DBT_CONFIGCHANGED) WaitPastTheQuietTime();
+            checked.push_back(devices.Enumerations() != before);
         }
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
@@ -108,7 +133,54 @@ TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
         SCOPED_TRACE(i);
         EXPECT_EQ(answers[i], TRUE);
         EXPECT_EQ(enabled[i], steps[i].enabledAfter);
+        EXPECT_EQ(checked[i], steps[i].code != DBT_CONFIGCHANGED);
     }
+}
+
+// A keyboard with several interfaces and collections arrives as one notice
+// per interface and one for the device nodes: the devices are checked once
+// for the whole burst, as for a single notice.
+TEST(DeviceChangeTest, ABurstOfNoticesRunsOneDeviceCheck)
+{
+    ResetProcessState();
+    PluggableBackend devices;
+    Win32WindowServices services;
+    CUpdateDlg logic(services, devices);
+    UpdateDialog window(logic, services, ShippedResources());
+
+    int singleCheck = -1, burstChecks = -1;
+    std::vector<LRESULT> answers;
+    const DWORD uiThread = ::GetCurrentThreadId();
+    std::thread system([&] {
+        const HWND dialog = WaitForDialogOf(uiThread);
+        if (dialog == nullptr) return;
+        devices.Plug({Keyboard});
+        int before = devices.Enumerations();
+        ::SendMessageW(dialog, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        WaitPastTheQuietTime();
+        singleCheck = devices.Enumerations() - before;
+
+        const WPARAM burst[] = {DBT_DEVICEARRIVAL, DBT_DEVICEARRIVAL, DBT_DEVICEARRIVAL, DBT_DEVNODES_CHANGED};
+        // A burst is notices closer together than the quiet time; a sender
+        // held up longer than that (a loaded machine) sends it again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            before = devices.Enumerations();
+            answers.clear();
+            const auto start = std::chrono::steady_clock::now();
+            for (const WPARAM code : burst) answers.push_back(::SendMessageW(dialog, WM_DEVICECHANGE, code, 0));
+            const auto took = std::chrono::steady_clock::now() - start;
+            WaitPastTheQuietTime();
+            burstChecks = devices.Enumerations() - before;
+            if (took < std::chrono::milliseconds(NoticeBurst::QuietMs / 2)) break;
+        }
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    window.DoModal();
+    system.join();
+
+    ASSERT_GT(singleCheck, 0);
+    EXPECT_EQ(burstChecks, singleCheck);
+    EXPECT_EQ(answers, std::vector<LRESULT>(4, TRUE));
 }
 
 }  // namespace

@@ -136,20 +136,54 @@ TEST(ResourcesTest, Template102IsTheDialogControlByControl)
     }
 }
 
-TEST(ResourcesTest, Icon152HoldsOne32By32ImageOf32Bits)
+// The side of one icon image as its own header gives it: a bitmap's
+// (whose height counts the mask too) or a PNG's; 0 when it is neither, or
+// not of 32 bits per pixel.
+LONG ImageSide(const BYTE* image, DWORD size)
+{
+    static const BYTE kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 24 && std::memcmp(image, kPng, sizeof kPng) == 0) {
+        const LONG width = (image[16] << 24) | (image[17] << 16) | (image[18] << 8) | image[19];
+        const LONG height = (image[20] << 24) | (image[21] << 16) | (image[22] << 8) | image[23];
+        const bool rgba = image[24] == 8 && image[25] == 6;  // 8 bits per channel, with alpha
+        return width == height && rgba ? width : 0;
+    }
+    BITMAPINFOHEADER header;
+    if (size < sizeof header) return 0;
+    std::memcpy(&header, image, sizeof header);
+    return header.biHeight == 2 * header.biWidth && header.biBitCount == 32 ? header.biWidth : 0;
+}
+
+// At 150 % and 200 % scaling the window's icons are 24 and 48, 32 and 64
+// pixels; the taskbar, Alt+Tab and Explorer ask for the others. Windows
+// picks from icon 152 the image it would draw at each size: it must be an
+// image of exactly that size, which the system can turn into an icon.
+TEST(ResourcesTest, Icon152HasAnImageOfItsOwnForEverySizeFrom16To256)
 {
     const BYTE* group = Resource(MAKEINTRESOURCEW(14), // RT_GROUP_ICON
                                   IDI_APP_ICON);
     ASSERT_NE(group, nullptr);
-    WORD count;
-    std::memcpy(&count, group + 4, sizeof count);
-    ASSERT_EQ(count, 1);
-    const BYTE* entry = group + 6;  // width, height, colours, reserved, planes, bits per pixel
-    WORD bits;
-    std::memcpy(&bits, entry + 6, sizeof bits);
-    EXPECT_EQ(entry[0], 32);
-    EXPECT_EQ(entry[1], 32);
-    EXPECT_EQ(bits, 32);
+    for (const int side : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
+        SCOPED_TRACE(side);
+        const int id = ::LookupIconIdFromDirectoryEx(const_cast<BYTE*>(group), TRUE, side, side, LR_DEFAULTCOLOR);
+        DWORD size = 0;
+        const BYTE* image = Resource(MAKEINTRESOURCEW(3), // RT_ICON
+                                     id, &size);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(ImageSide(image, size), side);
+        const HICON icon = ::CreateIconFromResourceEx(const_cast<BYTE*>(image), size, TRUE, 0x00030000, side, side,
+                                                      LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icon, &info));
+        BITMAP colour{};
+        ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, side);
+        EXPECT_EQ(colour.bmHeight, side);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        ::DestroyIcon(icon);
+    }
 }
 
 TEST(ResourcesTest, ManifestAsksForCommonControls6PerMonitorDpiAndTheCallersRights)

@@ -3,7 +3,8 @@
 # that wine draws the frames and one program can find another's windows),
 # and a Simplified Chinese locale compiled for wine.
 #
-# Needs WORK (a directory for the prefix and the locale, kept between runs).
+# Needs WORK (a directory for the prefix and the locale, kept between runs);
+# DESK_SIZE (default 1024x768) sets the display's and the desktop's size.
 
 # Wine takes the user's UI language (GetUserDefaultUILanguage) from the Unix
 # locale, through setlocale: zh_CN.UTF-8 has to exist, or wine falls back to
@@ -23,7 +24,7 @@ desk_display() {
   command -v Xvfb >/dev/null || { echo "Xvfb is missing (package xvfb)" >&2; return 1; }
   local fifo=$WORK/displayfd.$$
   rm -f "$fifo" && mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${DESK_SIZE:-1024x768}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   DESK_XVFB=$!
   local number
   read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; return 1; }
@@ -39,7 +40,7 @@ desk_prefix() {
   if [ ! -e "$WINEPREFIX/.desk-ready" ]; then
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${DESK_SIZE:-1024x768}" /f >/dev/null 2>&1
     touch "$WINEPREFIX/.desk-ready"
   fi
 }

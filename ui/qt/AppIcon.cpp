@@ -34,17 +34,20 @@ void DrawUpArrow(QPainter& painter)
 
 }  // namespace
 
-QIcon AppIcon()
+QPixmap AppIconPixmap(int side)
 {
-    QPixmap pixmap(AppIconSide, AppIconSide);
+    QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / double(AppIconSide), side / double(AppIconSide));
     DrawKeycap(painter);
     DrawUpArrow(painter);
     painter.end();
-    return QIcon(pixmap);
+    return pixmap;
 }
+
+QIcon AppIcon() { return QIcon(AppIconPixmap(AppIconSide)); }
 
 QPoint MinimizedIconOrigin(QSize client, QSize icon)
 {

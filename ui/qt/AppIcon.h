@@ -1,5 +1,6 @@
 #pragma once
 #include <QIcon>
+#include <QPixmap>
 #include <QPoint>
 #include <QSize>
 
@@ -7,6 +8,10 @@
 // pixels, drawn here so that the program carries no image files.
 inline constexpr int AppIconSide = 32;
 QIcon AppIcon();
+
+// The same drawing, scaled to `side` x `side` pixels (the Windows icon's
+// larger and smaller images are made from it).
+QPixmap AppIconPixmap(int side);
 
 // Where the icon goes in a minimized window's client area: centred, with
 // odd leftovers going to the right and bottom.

@@ -80,8 +80,14 @@ INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DEVICECHANGE:
         return OnDeviceChange(wParam, lParam);
     case BackendNoticeMessage:
-        logic_.OnDeviceChange(static_cast<std::uint32_t>(wParam), 0);
+        OnDeviceNotice(static_cast<std::uint32_t>(wParam), 0);
         return TRUE;
+    case WM_TIMER: {
+        std::uint32_t eventCode = 0;
+        if (!burst_.Due(window_, wParam, eventCode)) return FALSE;
+        logic_.OnDeviceChange(eventCode, 0);
+        return TRUE;
+    }
     case WM_CLOSE:
         logic_.OnClose();  // lets go of the worker's handle; the worker goes on
         ::EndDialog(window_, IDCANCEL);
@@ -139,13 +145,21 @@ void UpdateDialog::OnCommand(int id, int code)
     }
 }
 
-// The logic answers TRUE for every code; the dialog manager hands that back
-// to the sender through DWLP_MSGRESULT.
+// Every code is answered TRUE, as the logic answers; the dialog manager
+// hands that back to the sender through DWLP_MSGRESULT.
 INT_PTR UpdateDialog::OnDeviceChange(WPARAM eventCode, LPARAM data)
 {
-    const int answer = logic_.OnDeviceChange(static_cast<std::uint32_t>(eventCode), static_cast<std::uintptr_t>(data));
-    ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, answer);
+    OnDeviceNotice(static_cast<std::uint32_t>(eventCode), static_cast<std::uintptr_t>(data));
+    ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
     return TRUE;
+}
+
+// A notice that asks for a device check waits for the rest of its burst;
+// any other goes to the logic at once.
+void UpdateDialog::OnDeviceNotice(std::uint32_t eventCode, std::uintptr_t data)
+{
+    if (NoticeBurst::AsksForCheck(eventCode) && burst_.Note(window_, eventCode)) return;
+    logic_.OnDeviceChange(eventCode, data);
 }
 
 // Minimized, the window shows its icon centred in the client area.
@@ -165,9 +179,10 @@ bool UpdateDialog::PaintMinimized()
 }
 
 // No notice reaches the logic once the window is gone; the notices already
-// posted to it go with it.
+// posted to it, and a burst not yet due, go with it.
 void UpdateDialog::OnDestroy()
 {
+    burst_.Cancel(window_);
     notices_.Unregister();
     if (listening_) logic_.Hid().Backend().SetDeviceChangeListener({});
     listening_ = false;

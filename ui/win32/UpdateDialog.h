@@ -2,6 +2,7 @@
 #include "ui/win32/WindowsHeaders.h"
 
 #include "ui/win32/DeviceNotices.h"
+#include "ui/win32/NoticeBurst.h"
 
 class CUpdateDlg;
 class Win32WindowServices;
@@ -9,6 +10,7 @@ class Win32WindowServices;
 // The main window, built by the dialog manager from template 102. It holds
 // no logic of its own: clicks, closing and device-change notices go to the
 // CUpdateDlg, which reaches the controls back through the window services.
+// A burst of device notices reaches it as one (NoticeBurst).
 // Enter and Esc are the dialog manager's: Enter clicks the focused update
 // button and otherwise ends the dialog (OK); Esc ends it (Cancel).
 class UpdateDialog {
@@ -33,6 +35,7 @@ private:
     void InitDialog(HWND window);
     void OnCommand(int id, int code);
     INT_PTR OnDeviceChange(WPARAM eventCode, LPARAM data);
+    void OnDeviceNotice(std::uint32_t eventCode, std::uintptr_t data);
     bool PaintMinimized();
     void OnDestroy();
 
@@ -43,5 +46,6 @@ private:
     HICON smallIcon_;
     HWND window_ = nullptr;
     DeviceNotices notices_;
+    NoticeBurst burst_;
     bool listening_ = false;
 };

@@ -1,9 +1,17 @@
 #!/usr/bin/env python3
-"""Turns the Linux icon (the 32 x 32 RGBA PNG that packaging/WriteIcon.cpp
-draws) into corvane-update.ico: one 32 x 32 image with 32 bits per pixel,
-stored as a bitmap, so that both systems show the same icon.
+"""Turns the Linux icon's drawing, written as square RGBA PNGs at several
+sizes by packaging/WriteIcon.cpp, into corvane-update.ico: one image per
+size, 32 bits per pixel, so that the dialog, the taskbar and Explorer are
+sharp at every display scaling (16 and 32 at 100 %, 24 and 48 at 150 %,
+32 and 64 at 200 %). Images up to 128 pixels are stored as bitmaps; the
+256-pixel one as the PNG itself, as Windows icons do, which keeps the file
+small.
 
-usage: png-to-ico.py IN.png OUT.ico
+usage: png-to-ico.py OUT.ico IN.png...
+
+The shipped icon is made with:
+  for s in 16 20 24 32 40 48 64 128 256; do build/bin/corvane-write-icon /tmp/icon-$s.png $s; done
+  ui/win32/png-to-ico.py ui/win32/corvane-update.ico /tmp/icon-{16,20,24,32,40,48,64,128,256}.png
 """
 import struct
 import sys
@@ -45,18 +53,31 @@ def read_png_rgba(path):
     return width, height, rows
 
 
-def ico_of(width, height, rows):
+def bitmap_of(width, height, rows):
     pixels = b"".join(  # bottom-up BGRA
         bytes(v for i in range(0, len(row), 4) for v in (row[i + 2], row[i + 1], row[i], row[i + 3]))
         for row in reversed(rows))
     mask_stride = ((width + 31) // 32) * 4
     mask = bytes(mask_stride * height)  # the alpha channel decides; the mask stays clear
     info = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    image = info + pixels + mask
-    header = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(image), 6 + 16)
-    return header + entry + image
+    return info + pixels + mask
+
+
+def ico_of(paths):
+    images = []
+    for path in paths:
+        width, height, rows = read_png_rgba(path)
+        assert width == height and width <= 256, "needs a square of at most 256 pixels"
+        image = open(path, "rb").read() if width == 256 else bitmap_of(width, height, rows)
+        images.append((width, image))
+    images.sort(key=lambda item: item[0])
+    header = struct.pack("<HHH", 0, 1, len(images))
+    entries, offset = b"", 6 + 16 * len(images)
+    for side, image in images:
+        entries += struct.pack("<BBBBHHII", side % 256, side % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return header + entries + b"".join(image for _, image in images)
 
 
 if __name__ == "__main__":
-    open(sys.argv[2], "wb").write(ico_of(*read_png_rgba(sys.argv[1])))
+    open(sys.argv[1], "wb").write(ico_of(sys.argv[2:]))
