@@ -31,18 +31,20 @@ DRIVE=$WINEPREFIX/drive_c
 PLACE="$DRIVE/Program Files/Corvane Keyboard Update"
 INSTDIR='C:\Program Files\Corvane Keyboard Update'
 UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-# The DisplayVersion of every Apps entry named "Corvane Keyboard Update", one a line.
+# Every Apps entry named "Corvane Keyboard Update", one a line: its
+# DisplayVersion, or with "codes" its key's name (the MSI's product code).
 entries() {
   wine reg query "$UNINSTALL" /s 2>/dev/null | tr -d '\r' |
-    awk '/^HKEY/ {name = ""; version = ""}
-         $1 == "DisplayName" {sub(/^ *DisplayName +REG_SZ +/, ""); name = $0}
-         $1 == "DisplayVersion" {version = $3}
-         name == "Corvane Keyboard Update" && version != "" {print version; name = ""}'
+    awk -v what="${1:-versions}" '
+      /^HKEY/ {name = ""; version = ""; n = split($0, parts, "\\"); key = parts[n]}
+      $1 == "DisplayName" {sub(/^ *DisplayName +REG_SZ +/, ""); name = $0}
+      $1 == "DisplayVersion" {version = $3}
+      name == "Corvane Keyboard Update" && version != "" {print (what == "codes" ? key : version); name = ""}'
 }
 start_menu_entries() { find "$DRIVE" -name 'Corvane Keyboard Update.lnk' -path '*Start Menu/Programs/*'; }
 
-# What an earlier run left.
-for msi in new old; do wine msiexec /x "$WORK/msi/$msi.msi" /qn >/dev/null 2>&1 || true; done
+# What an earlier run left (each build of an MSI has a product code of its own).
+for code in $(entries codes); do wine msiexec /x "$code" /qn >/dev/null 2>&1 || true; done
 [ -z "$(entries)" ] || fail "an earlier installation is still registered: $(entries)"
 
 wine msiexec /i "$WORK/msi/old.msi" /qn || fail "msiexec /i old.msi exited with $?"

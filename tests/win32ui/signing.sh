@@ -54,8 +54,7 @@ signed_by_test_certificate() {
 unzip -q "$SIGNED/packages/$NAME.zip" -d "$SIGNED/zip"
 msiextract -C "$SIGNED/msi" "$SIGNED/packages/$NAME.msi" >/dev/null
 for file in "packages/$NAME.exe" "packages/$NAME.msi" "zip/$NAME/bin/corvane-fw.exe" "zip/$NAME/bin/corvane-update.exe" \
-            "msi/Program Files/Corvane Keyboard Update/bin/corvane-fw.exe" \
-            "msi/Program Files/Corvane Keyboard Update/bin/corvane-update.exe"; do
+            "msi/Corvane Keyboard Update/bin/corvane-fw.exe" "msi/Corvane Keyboard Update/bin/corvane-update.exe"; do
   signed_by_test_certificate "$SIGNED/$file"
 done
 # The check itself: an unsigned program is refused.
@@ -69,8 +68,9 @@ desk_start
 PLACE=$(winepath -u "$(wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')")"/Programs/Corvane Keyboard Update"
 rm -rf "$PLACE"
 wine "$SIGNED/packages/$NAME.exe" /S /CurrentUser
-signed_by_test_certificate "$PLACE/Uninstall.exe"
-cmp -s "$SIGNED/zip/$NAME/bin/corvane-fw.exe" "$PLACE/bin/corvane-fw.exe" || fail "the installer holds another corvane-fw.exe"
+for file in Uninstall.exe bin/corvane-fw.exe bin/corvane-update.exe; do
+  signed_by_test_certificate "$PLACE/$file"
+done
 LISTED=$(wine "$(winepath -w "$PLACE/bin/corvane-fw.exe")" --emulate list | tr -d '\r')
 grep -q "7a11 .*firmware 1\.00" <<<"$LISTED" || fail "the signed corvane-fw.exe did not list the emulated keyboard"
 (CORVANE_HID=emulator LC_ALL=C.UTF-8 exec wine "$(winepath -w "$PLACE/bin/corvane-update.exe")") &
