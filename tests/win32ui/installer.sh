@@ -98,4 +98,39 @@ for _ in $(seq 100); do user_install_left || break; sleep 0.2; done
 [ ! -e "$USER_PLACE" ] || fail "left behind in the user's programs folder: $(find "$USER_PLACE")"
 [ ! -e "$USER_LINK" ] || fail "the user's Start-menu entry was left behind"
 if wine reg query "$USER_KEY" >/dev/null 2>&1; then fail "the user's Apps entry was left behind"; fi
-echo "installed, listed and uninstalled $NAME for every user and for the current user"
+
+# Through the pages, as a person does: each page's default button, the
+# installation mode page among them (the command line chose the current
+# user); the finish page's box starts the dialog once the installer closes
+# (through Explorer: the installer runs with administrator rights here).
+command -v xdotool >/dev/null || fail "xdotool is missing (package xdotool)"
+probe() { wine "$BUILD/bin/win32ui_probe.exe" "$@" | tr -d '\r'; }
+SETUP_TITLE="Corvane Keyboard Update Setup"
+DIALOG_TITLE="Corvane Keyboard Update v1.00"
+(CORVANE_HID=emulator LC_ALL=C.UTF-8 exec wine "$WORK/packages/$NAME.exe" /CurrentUser) &
+read -r SETUP _ < <(probe window "$SETUP_TITLE" 60) || fail "no installer window"
+PAGES=()
+for _ in $(seq 60); do
+  probe window "$DIALOG_TITLE" 0 >/dev/null && break
+  if ITEM=$(probe item "$SETUP" 1 2>/dev/null); then
+    read -r X Y ENABLED _ <<<"$(sed -n 1p <<<"$ITEM")"
+    BUTTON=$(sed -n '2,$p' <<<"$ITEM")
+    if [ "$ENABLED" = 1 ]; then
+      PAGES+=("$BUTTON")
+      xdotool mousemove "$X" "$Y" click 1
+    fi
+  fi
+  sleep 1
+done
+echo "pressed: ${PAGES[*]}"
+read -r DIALOG _ < <(probe window "$DIALOG_TITLE" 30) || fail "the finish page did not start the dialog"
+[ -f "$USER_PLACE/bin/corvane-update.exe" ] || fail "the installer's pages did not install for the current user"
+[[ " ${PAGES[*]} " == *" I &Agree "* && " ${PAGES[*]} " == *" &Install "* && " ${PAGES[*]} " == *" &Finish "* ]] ||
+  fail "the pages went: ${PAGES[*]}"
+wineserver -k || true
+wineserver -w || true
+wineserver -p
+wine "$USER_PLACE/Uninstall.exe" /S /CurrentUser "_?=$(winepath -w "$USER_PLACE")"
+rm -rf "$USER_PLACE"
+wine reg delete "$USER_KEY" /f >/dev/null 2>&1 || true
+echo "installed, listed and uninstalled $NAME for every user and for the current user; the pages started the dialog"
