@@ -2,7 +2,8 @@
 # The MSI under wine, as an administrator deploys it: msiexec /qn installs
 # both programs, the Start-menu entry and one Apps entry with the version;
 # the installed corvane-fw.exe lists the emulated devices; a newer version
-# installed over an older one replaces it (one entry, the newer files); and
+# installed over an older one replaces it (one entry, the newer files), and
+# the older one then refuses to go over the newer; and
 # msiexec /x takes away every file, the entry and the registry values.
 #
 # Both versions are made from one staged copy of the programs (the version
@@ -58,6 +59,10 @@ for program in corvane-fw.exe corvane-update.exe; do
   cmp -s "$WORK/msi/new/bin/$program" "$PLACE/bin/$program" || fail "$program is not 1.0.1's"
 done
 [ "$(start_menu_entries | wc -l)" -eq 1 ] || fail "Start-menu entries: $(start_menu_entries)"
+# The older version refuses to go over the newer one.
+if wine msiexec /i "$WORK/msi/old.msi" /qn; then fail "1.0.0 installed over 1.0.1"; fi
+[ "$(entries)" = 1.0.1 ] || fail "after trying 1.0.0 over 1.0.1 the Apps entries are: $(entries)"
+cmp -s "$WORK/msi/new/bin/corvane-fw.exe" "$PLACE/bin/corvane-fw.exe" || fail "trying 1.0.0 over 1.0.1 changed the files"
 LISTED=$(wine "$INSTDIR\\bin\\corvane-fw.exe" --emulate list | tr -d '\r')
 echo "$LISTED"
 grep -q "7a11 .*firmware 1\.00" <<<"$LISTED" || fail "the installed corvane-fw.exe did not list the emulated keyboard"
