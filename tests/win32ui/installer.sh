@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer end to end under wine: CPack builds it (NSIS) and
-# the zip; a silent install (/S) puts both programs, the Start-menu entry and
+# the zip. A silent install for every user (/S /AllUsers) and one for the
+# current user alone (/S /CurrentUser, into their own programs folder, with
+# the Apps entry under HKCU) each put both programs, the Start-menu entry and
 # the uninstaller in place; the installed corvane-fw.exe lists the emulated
 # devices; a silent uninstall takes it all away again.
 #
@@ -32,12 +34,15 @@ if [ -f "$PLACE/Uninstall.exe" ]; then wine "$PLACE/Uninstall.exe" /S "_?=$INSTD
 wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane Keyboard Update' /f \
   >/dev/null 2>&1 || true
 rm -rf "$PLACE"
-wine "$WORK/packages/$NAME.exe" /S
+wine "$WORK/packages/$NAME.exe" /S /AllUsers
 for file in bin/corvane-fw.exe bin/corvane-update.exe Uninstall.exe; do
   [ -f "$PLACE/$file" ] || fail "not installed: $file"
 done
 LINK=$(find "$DRIVE" -path '*Start Menu/Programs/Corvane Keyboard Update/Corvane Keyboard Update.lnk')
 [ -n "$LINK" ] || fail "no Start-menu entry"
+MACHINE_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane Keyboard Update'
+value_of() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+[ "$(value_of "$MACHINE_KEY" DisplayVersion)" = "$VERSION" ] || fail "no Apps entry with version $VERSION under HKLM"
 
 LISTED=$(wine "$INSTDIR\\bin\\corvane-fw.exe" --emulate list | tr -d '\r')
 echo "$LISTED"
@@ -46,12 +51,86 @@ grep -q "7a11 .*firmware 1\.00" <<<"$LISTED" || fail "the installed corvane-fw.e
 # In place (_?=), which leaves the uninstaller itself behind; wine may
 # return before it has finished, so the removal is given a few seconds.
 wine "$PLACE/Uninstall.exe" /S "_?=$INSTDIR"
-for _ in $(seq 100); do
-  [ -e "$PLACE/bin/corvane-fw.exe" ] || [ -e "$PLACE/bin/corvane-update.exe" ] || [ -e "$LINK" ] || break
-  sleep 0.2
-done
+machine_install_left() {
+  [ -e "$PLACE/bin/corvane-fw.exe" ] || [ -e "$PLACE/bin/corvane-update.exe" ] || [ -e "$LINK" ] ||
+    wine reg query "$MACHINE_KEY" >/dev/null 2>&1
+}
+for _ in $(seq 100); do machine_install_left || break; sleep 0.2; done
 for file in bin/corvane-fw.exe bin/corvane-update.exe; do
   [ ! -e "$PLACE/$file" ] || fail "left behind: $file"
 done
 [ ! -e "$LINK" ] || fail "the Start-menu entry was left behind"
-echo "installed, listed and uninstalled $NAME"
+if wine reg query "$MACHINE_KEY" >/dev/null 2>&1; then fail "the Apps entry was left behind"; fi
+
+# For the current user alone: their programs folder, their Start menu and
+# their Apps entry, whose quiet uninstall command removes it all.
+USER_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane Keyboard Update'
+PROGRAMS=$(winepath -u "$(wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')")/Programs
+USER_PLACE="$PROGRAMS/Corvane Keyboard Update"
+STARTMENU=$(winepath -u "$(wine cmd /c echo '%APPDATA%' | tr -d '\r')")"/Microsoft/Windows/Start Menu/Programs"
+USER_LINK="$STARTMENU/Corvane Keyboard Update/Corvane Keyboard Update.lnk"
+rm -rf "$USER_PLACE"
+wine reg delete "$USER_KEY" /f >/dev/null 2>&1 || true
+wine "$WORK/packages/$NAME.exe" /S /CurrentUser
+for file in bin/corvane-fw.exe bin/corvane-update.exe Uninstall.exe; do
+  [ -f "$USER_PLACE/$file" ] || fail "not installed for the user: $file"
+done
+[ ! -e "$PLACE/bin" ] || fail "the per-user install wrote to Program Files"
+[ -f "$USER_LINK" ] || fail "no Start-menu entry in the user's own Start menu"
+[ "$(value_of "$USER_KEY" DisplayVersion)" = "$VERSION" ] || fail "no Apps entry with version $VERSION under HKCU"
+if wine reg query "$MACHINE_KEY" >/dev/null 2>&1; then
+  fail "the per-user install registered itself for every user"
+fi
+LISTED=$(wine "$(winepath -w "$USER_PLACE/bin/corvane-fw.exe")" --emulate list | tr -d '\r')
+grep -q "7a11 .*firmware 1\.00" <<<"$LISTED" || fail "the user's corvane-fw.exe did not list the emulated keyboard"
+
+QUIET=$(value_of "$USER_KEY" QuietUninstallString)
+UNINSTALLER=$(sed 's/^"\([^"]*\)".*/\1/' <<<"$QUIET")
+read -r -a OPTIONS <<<"$(sed 's/^"[^"]*" *//' <<<"$QUIET")"
+[ "${OPTIONS[*]}" = "/CurrentUser /S" ] || fail "quiet uninstall command: $QUIET"
+# The uninstaller copies itself away and returns at once; the removal is
+# given a few seconds.
+wine "$UNINSTALLER" "${OPTIONS[@]}"
+user_install_left() {
+  [ -e "$USER_PLACE" ] || [ -e "$USER_LINK" ] || wine reg query "$USER_KEY" >/dev/null 2>&1
+}
+for _ in $(seq 100); do user_install_left || break; sleep 0.2; done
+[ ! -e "$USER_PLACE" ] || fail "left behind in the user's programs folder: $(find "$USER_PLACE")"
+[ ! -e "$USER_LINK" ] || fail "the user's Start-menu entry was left behind"
+if wine reg query "$USER_KEY" >/dev/null 2>&1; then fail "the user's Apps entry was left behind"; fi
+
+# Through the pages, as a person does: each page's default button, the
+# installation mode page among them (the command line chose the current
+# user); the finish page's box starts the dialog once the installer closes
+# (through Explorer: the installer runs with administrator rights here).
+command -v xdotool >/dev/null || fail "xdotool is missing (package xdotool)"
+probe() { wine "$BUILD/bin/win32ui_probe.exe" "$@" | tr -d '\r'; }
+SETUP_TITLE="Corvane Keyboard Update Setup"
+DIALOG_TITLE="Corvane Keyboard Update v1.00"
+(CORVANE_HID=emulator LC_ALL=C.UTF-8 exec wine "$WORK/packages/$NAME.exe" /CurrentUser) &
+read -r SETUP _ < <(probe window "$SETUP_TITLE" 60) || fail "no installer window"
+PAGES=()
+for _ in $(seq 60); do
+  probe window "$DIALOG_TITLE" 0 >/dev/null && break
+  if ITEM=$(probe item "$SETUP" 1 2>/dev/null); then
+    read -r X Y ENABLED _ <<<"$(sed -n 1p <<<"$ITEM")"
+    BUTTON=$(sed -n '2,$p' <<<"$ITEM")
+    if [ "$ENABLED" = 1 ]; then
+      PAGES+=("$BUTTON")
+      xdotool mousemove "$X" "$Y" click 1
+    fi
+  fi
+  sleep 1
+done
+echo "pressed: ${PAGES[*]}"
+read -r DIALOG _ < <(probe window "$DIALOG_TITLE" 30) || fail "the finish page did not start the dialog"
+[ -f "$USER_PLACE/bin/corvane-update.exe" ] || fail "the installer's pages did not install for the current user"
+[[ " ${PAGES[*]} " == *" I &Agree "* && " ${PAGES[*]} " == *" &Install "* && " ${PAGES[*]} " == *" &Finish "* ]] ||
+  fail "the pages went: ${PAGES[*]}"
+wineserver -k || true
+wineserver -w || true
+wineserver -p
+wine "$USER_PLACE/Uninstall.exe" /S /CurrentUser "_?=$(winepath -w "$USER_PLACE")"
+rm -rf "$USER_PLACE"
+wine reg delete "$USER_KEY" /f >/dev/null 2>&1 || true
+echo "installed, listed and uninstalled $NAME for every user and for the current user; the pages started the dialog"

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The MSI under wine, as an administrator deploys it: msiexec /qn installs
+# both programs, the Start-menu entry and one Apps entry with the version;
+# the installed corvane-fw.exe lists the emulated devices; a newer version
+# installed over an older one replaces it (one entry, the newer files), and
+# the older one then refuses to go over the newer; and
+# msiexec /x takes away every file, the entry and the registry values.
+#
+# Both versions are made from one staged copy of the programs (the version
+# is a wixl variable); the older one's programs carry a few extra bytes, so
+# that the files show which version is installed.
+#
+# usage: msi.sh BUILD_DIR WORK
+set -euo pipefail
+BUILD=$1 WORK=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+MAKE_MSI=$HERE/../../packaging/windows/make-msi.sh
+source "$HERE/wine-desk.sh"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$WORK/msi" && mkdir -p "$WORK/msi"
+cmake --install "$BUILD" --prefix "$WORK/msi/new" --strip >/dev/null
+cp -r "$WORK/msi/new" "$WORK/msi/old"
+for program in "$WORK"/msi/old/bin/*.exe; do printf 'older build' >>"$program"; done
+"$MAKE_MSI" "$WORK/msi/old" 1.0.0 "$WORK/msi/old.msi"
+"$MAKE_MSI" "$WORK/msi/new" 1.0.1 "$WORK/msi/new.msi"
+# A version that is not three numbers is refused before wixl runs.
+if "$MAKE_MSI" "$WORK/msi/new" 1.0 "$WORK/msi/bad.msi" 2>/dev/null; then fail "make-msi.sh took the version 1.0"; fi
+
+desk_start
+DRIVE=$WINEPREFIX/drive_c
+PLACE="$DRIVE/Program Files/Corvane Keyboard Update"
+INSTDIR='C:\Program Files\Corvane Keyboard Update'
+UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# Every Apps entry named "Corvane Keyboard Update", one a line: its
+# DisplayVersion, or with "codes" its key's name (the MSI's product code).
+entries() {
+  wine reg query "$UNINSTALL" /s 2>/dev/null | tr -d '\r' |
+    awk -v what="${1:-versions}" '
+      /^HKEY/ {name = ""; version = ""; n = split($0, parts, "\\"); key = parts[n]}
+      $1 == "DisplayName" {sub(/^ *DisplayName +REG_SZ +/, ""); name = $0}
+      $1 == "DisplayVersion" {version = $3}
+      name == "Corvane Keyboard Update" && version != "" {print (what == "codes" ? key : version); name = ""}'
+}
+start_menu_entries() { find "$DRIVE" -name 'Corvane Keyboard Update.lnk' -path '*Start Menu/Programs/*'; }
+
+# What an earlier run left (each build of an MSI has a product code of its own).
+for code in $(entries codes); do wine msiexec /x "$code" /qn >/dev/null 2>&1 || true; done
+[ -z "$(entries)" ] || fail "an earlier installation is still registered: $(entries)"
+
+wine msiexec /i "$WORK/msi/old.msi" /qn || fail "msiexec /i old.msi exited with $?"
+[ "$(entries)" = 1.0.0 ] || fail "after installing 1.0.0 the Apps entries are: $(entries)"
+cmp -s "$WORK/msi/old/bin/corvane-update.exe" "$PLACE/bin/corvane-update.exe" || fail "1.0.0's dialog is not installed"
+[ -n "$(start_menu_entries)" ] || fail "no Start-menu entry"
+
+wine msiexec /i "$WORK/msi/new.msi" /qn || fail "msiexec /i new.msi exited with $?"
+[ "$(entries)" = 1.0.1 ] || fail "after installing 1.0.1 over 1.0.0 the Apps entries are: $(entries)"
+for program in corvane-fw.exe corvane-update.exe; do
+  cmp -s "$WORK/msi/new/bin/$program" "$PLACE/bin/$program" || fail "$program is not 1.0.1's"
+done
+[ "$(start_menu_entries | wc -l)" -eq 1 ] || fail "Start-menu entries: $(start_menu_entries)"
+# The older version refuses to go over the newer one.
+if wine msiexec /i "$WORK/msi/old.msi" /qn; then fail "1.0.0 installed over 1.0.1"; fi
+[ "$(entries)" = 1.0.1 ] || fail "after trying 1.0.0 over 1.0.1 the Apps entries are: $(entries)"
+cmp -s "$WORK/msi/new/bin/corvane-fw.exe" "$PLACE/bin/corvane-fw.exe" || fail "trying 1.0.0 over 1.0.1 changed the files"
+LISTED=$(wine "$INSTDIR\\bin\\corvane-fw.exe" --emulate list | tr -d '\r')
+echo "$LISTED"
+grep -q "7a11 .*firmware 1\.00" <<<"$LISTED" || fail "the installed corvane-fw.exe did not list the emulated keyboard"
+
+wine msiexec /x "$WORK/msi/new.msi" /qn || fail "msiexec /x exited with $?"
+[ -z "$(entries)" ] || fail "the Apps entry was left behind: $(entries)"
+[ ! -e "$PLACE" ] || fail "left behind: $(find "$PLACE")"
+[ -z "$(start_menu_entries)" ] || fail "the Start-menu entry was left behind"
+if wine reg query 'HKLM\Software\Corvane\Corvane Keyboard Update' >/dev/null 2>&1; then
+  fail "the registry values were left behind"
+fi
+echo "installed 1.0.0, upgraded to 1.0.1 and removed it with msiexec"
