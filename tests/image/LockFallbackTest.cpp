@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "image/FileLockCall.h"
+#include "image/linux/FileLockCall.h"
 #include "image/FirmwareFile.h"
 #include "tests/image/ImageTestFiles.h"
 

@@ -3,7 +3,7 @@
 
 #include <QTranslator>
 
-#include "system/LogindInhibitor.h"
+#include "system/linux/LogindInhibitor.h"
 #include "devices/DeviceAssembly.h"
 
 class CUpdateDlg;

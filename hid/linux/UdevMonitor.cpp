@@ -1,4 +1,4 @@
-#include "hid/UdevMonitor.h"
+#include "hid/linux/UdevMonitor.h"
 
 #include <libudev.h>
 #include <poll.h>

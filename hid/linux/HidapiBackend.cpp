@@ -1,4 +1,4 @@
-#include "hid/HidapiBackend.h"
+#include "hid/linux/HidapiBackend.h"
 
 #include <hidapi/hidapi.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <map>
 #include <mutex>
 
-#include "hid/UdevMonitor.h"
+#include "hid/linux/UdevMonitor.h"
 
 namespace {
 
