@@ -33,7 +33,7 @@ int CUpdateApp::InitInstance()
     services_ = std::make_unique<QtWindowServices>();
     dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
     dialog_->SetSleepInhibitor(&sleepInhibitor_);
-    window_ = std::make_unique<UpdateWindow>(*dialog_, *services_);
+    window_ = std::make_unique<UpdateWindow>(*dialog_, *services_, devices_.DeviceChanges());
     window_->DoModal();
     return 0;
 }

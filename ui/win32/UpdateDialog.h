@@ -4,6 +4,7 @@
 #include "ui/win32/DeviceNotices.h"
 
 class CUpdateDlg;
+class DeviceChangeSource;
 class Win32WindowServices;
 
 // The main window, built by the dialog manager from template 102. It holds
@@ -13,8 +14,11 @@ class Win32WindowServices;
 // button and otherwise ends the dialog (OK); Esc ends it (Cancel).
 class UpdateDialog {
 public:
-    // `instance` holds template 102 and icon 152.
-    UpdateDialog(CUpdateDlg& logic, Win32WindowServices& services, HINSTANCE instance);
+    // `instance` holds template 102 and icon 152. `deviceChanges` adds
+    // notices of its own to the system's WM_DEVICECHANGE (the emulator's);
+    // the window listens while it exists.
+    UpdateDialog(CUpdateDlg& logic, Win32WindowServices& services, DeviceChangeSource& deviceChanges,
+                 HINSTANCE instance);
     ~UpdateDialog();
     UpdateDialog(const UpdateDialog&) = delete;
     UpdateDialog& operator=(const UpdateDialog&) = delete;
@@ -23,7 +27,7 @@ public:
     // window could not be made.
     INT_PTR DoModal();
 
-    // Sent to the window for each notice of the devices' own backend (the
+    // Sent to the window for each notice of the device-change source (the
     // emulator's arrivals and removals); WPARAM is the event code.
     static constexpr UINT BackendNoticeMessage = WM_APP + 0x32;
 
@@ -38,6 +42,7 @@ private:
 
     CUpdateDlg& logic_;
     Win32WindowServices& services_;
+    DeviceChangeSource& deviceChanges_;
     HINSTANCE instance_;
     HICON icon_;
     HICON smallIcon_;
