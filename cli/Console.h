@@ -4,7 +4,7 @@
 #include <vector>
 
 // What the command line needs of the console it runs in; the build picks
-// the file for the system (posix/ or win32/).
+// the file for the system (linux/ or win32/).
 
 // Sets the process up for our UTF-8 texts and our files (Windows: UTF-8
 // console code pages, restored however the process ends; files opened

@@ -6,6 +6,7 @@
 #include "emulator/DefaultScenarioText.h"
 #include "emulator/EmulatorBackend.h"
 #include "emulator/ScenarioText.h"
+#include "hid/SystemDeviceChanges.h"
 #include "hid/SystemHidBackend.h"
 #include "hid/TracingBackend.h"
 
@@ -52,6 +53,8 @@ bool DeviceAssembly::Open(const DeviceChoice& choice, std::string& error)
         if (!OpenEmulator(choice, error)) return false;
     } else {
         devices_ = MakeSystemHidBackend();
+        systemChanges_ = MakeSystemDeviceChanges();
+        changes_ = systemChanges_.get();
     }
     if (choice.tracePath.empty()) return true;
     tracer_ = std::make_unique<TracingBackend>(*devices_, choice.tracePath);
@@ -69,6 +72,7 @@ bool DeviceAssembly::OpenEmulator(const DeviceChoice& choice, std::string& error
     statePath_ = choice.statePath;
     auto emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
     emulator_ = emulator.get();
+    changes_ = emulator_;
     devices_ = std::move(emulator);
     return true;
 }

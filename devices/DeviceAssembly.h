@@ -5,13 +5,15 @@
 #include "devices/DeviceChoice.h"
 #include "emulator/Scenario.h"
 
+class DeviceChangeSource;
 class EmulatorBackend;
 class HidBackend;
 class TracingBackend;
 
 // Builds the stack of backends a front end talks to: the system's HID
 // devices (hidapi on Linux, SetupAPI and hid.dll on Windows) or the
-// emulator, with a trace over them when one was asked for. Every front end
+// emulator, with a trace over them when one was asked for; and the source
+// of device-change notices that goes with them. Every front end
 // (the Qt and Win32 dialogs, the command line) chooses through this one
 // place, so they cannot differ in what --emulate or CORVANE_TRACE mean.
 class DeviceAssembly {
@@ -28,6 +30,11 @@ public:
 
     // The backend on top of the stack; Open must have succeeded.
     HidBackend& Top();
+
+    // Tells when devices come and go: the emulator's own notices, or the
+    // system's (a udev monitor on Linux; nothing on Windows, where the
+    // window receives WM_DEVICECHANGE). Open must have succeeded.
+    DeviceChangeSource& DeviceChanges() { return *changes_; }
 
     // The emulator, when emulating; else nullptr.
     EmulatorBackend* Emulator() const { return emulator_; }
@@ -46,6 +53,8 @@ private:
     Scenario scenario_;
     std::unique_ptr<HidBackend> devices_;
     EmulatorBackend* emulator_ = nullptr;  // devices_, when emulating
+    std::unique_ptr<DeviceChangeSource> systemChanges_;
+    DeviceChangeSource* changes_ = nullptr;  // the emulator or systemChanges_
     std::unique_ptr<TracingBackend> tracer_;
 };
 

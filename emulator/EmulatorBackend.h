@@ -19,15 +19,17 @@
 #include "emulator/ScaledClock.h"
 #include "emulator/Scenario.h"
 #include "emulator/WireRecord.h"
+#include "hid/DeviceChangeSource.h"
 #include "hid/HidBackend.h"
 
 // An in-process keyboard (0x4B3D:0x7A11) and dongle (0x4B3D:0x7A17) behind
-// the HidBackend seam. Each present device lists interfaces 0, 1 and 2
+// the HidBackend seam, telling of its own restarts and replugs as a
+// DeviceChangeSource. Each present device lists interfaces 0, 1 and 2
 // ("emu/4b3d-7a11/mi_02"); only interface 2 speaks the protocol. Handles
 // behave like hidraw: every handle on an interface receives every input
 // report, and an unread reply stays queued. All waits follow the scenario's
 // time scale. Every call is thread-safe.
-class EmulatorBackend : public HidBackend {
+class EmulatorBackend : public HidBackend, public DeviceChangeSource {
 public:
     explicit EmulatorBackend(Scenario scenario);
     ~EmulatorBackend() override;
@@ -43,6 +45,8 @@ public:
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
     void Close(DeviceHandle handle) override;
     bool PermissionDenied(const std::string& path) override;
+    // Removals and arrivals as devices leave and come back (restart,
+    // replug, SetOnCable).
     void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;
 
     // Inspection.

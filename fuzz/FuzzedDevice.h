@@ -49,7 +49,6 @@ public:
         return 1;
     }
     void Close(DeviceHandle) override {}
-    void SetDeviceChangeListener(std::function<void(std::uint32_t)>) override {}
 
 private:
     Report Arriving(int form)

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,10 +29,6 @@ public:
     }
     bool PermissionDenied(const std::string& path) override { return inner_.PermissionDenied(path); }
     void Close(DeviceHandle handle) override { inner_.Close(handle); }
-    void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override
-    {
-        inner_.SetDeviceChangeListener(std::move(listener));
-    }
 
 protected:
     HidBackend& Inner() { return inner_; }

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@ struct HidInterfaceInfo {
     int interfaceNumber = -1;  // USB interface number, -1 when unknown
 };
 
-// Device-change notice codes delivered to the dialog.
+// Device-change notice codes delivered to the dialog (by a DeviceChangeSource).
 inline constexpr std::uint32_t kDeviceNodesChanged = 0x0007;
 inline constexpr std::uint32_t kDeviceArrival = 0x8000;
 inline constexpr std::uint32_t kDeviceRemoveComplete = 0x8004;
@@ -68,8 +67,4 @@ public:
 
     // Releases a handle; kNoDevice is allowed and does nothing.
     virtual void Close(DeviceHandle handle) = 0;
-
-    // Device-change notices (kDeviceArrival, kDeviceRemoveComplete), called
-    // on a backend thread. Pass an empty function to stop them.
-    virtual void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) = 0;
 };

@@ -110,12 +110,6 @@ void Win32HidBackend::Close(DeviceHandle handle)
     calls_.CloseHandle(ToHandle(handle));
 }
 
-void Win32HidBackend::SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener)
-{
-    std::lock_guard lock(listenerMutex_);
-    listener_ = std::move(listener);
-}
-
 std::size_t Win32HidBackend::PendingWriteCount()
 {
     pending_.Reap();

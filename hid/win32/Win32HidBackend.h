@@ -45,10 +45,6 @@ public:
     // Ends the writes still running on the handle, then closes it.
     void Close(DeviceHandle handle) override;
 
-    // Kept and never called: on Windows the dialog learns of device changes
-    // from WM_DEVICECHANGE on its own window, and the command line needs none.
-    void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;
-
     // What finding a device comes to on Windows in one walk: the first
     // tagged interface (in member-index order) whose attributes match the
     // vendor's and the product's low 16 bits, and whose collection carries
@@ -65,6 +61,4 @@ private:
     std::unique_ptr<Win32HidCalls> ownCalls_;
     Win32HidCalls& calls_;
     PendingWrites pending_;
-    std::mutex listenerMutex_;
-    std::function<void(std::uint32_t)> listener_;
 };

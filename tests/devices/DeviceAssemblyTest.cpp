@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "emulator/EmulatorBackend.h"
 #include "tests/support/TempFolder.h"
 #include "devices/DeviceAssembly.h"
+#include "hid/DeviceChangeSource.h"
 #include "hid/TracingBackend.h"
 
 namespace {
@@ -88,6 +91,32 @@ TEST(DeviceAssembly, ATraceFileGetsTheReportsTheDialogExchanges)
     std::stringstream text;
     text << std::ifstream(trace).rdbuf();
     EXPECT_NE(text.str().find(" write 8105002101"), std::string::npos) << text.str();
+}
+
+// The window listens to the assembly's source, not to the backend on top:
+// when emulating, the emulator's removals and arrivals must come through it,
+// with a trace over the devices too.
+TEST(DeviceAssembly, EmulatedDevicesTellOfTheirComingsAndGoingsThroughTheChangeSource)
+{
+    const TempFolder folder;
+    setenv("CORVANE_HID", "emulator", 1);
+    unsetenv("CORVANE_SCENARIO");
+    setenv("CORVANE_TRACE", TempFile(folder, "trace.txt").string().c_str(), 1);
+    DeviceAssembly devices;
+    std::string error;
+    ASSERT_TRUE(devices.Open(DeviceChoiceFromEnvironment(), error)) << error;
+    std::mutex mutex;
+    std::vector<std::uint32_t> notices;
+    devices.DeviceChanges().SetDeviceChangeListener([&](std::uint32_t code) {
+        std::lock_guard lock(mutex);
+        notices.push_back(code);
+    });
+    devices.Emulator()->SetOnCable(EmulatedProduct::Keyboard, false);
+    devices.Emulator()->SetOnCable(EmulatedProduct::Keyboard, true);
+    devices.DeviceChanges().SetDeviceChangeListener({});
+    devices.Emulator()->SetOnCable(EmulatedProduct::Keyboard, false);  // no longer heard
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(notices, (std::vector<std::uint32_t>{kDeviceRemoveComplete, kDeviceArrival}));
 }
 
 }  // namespace

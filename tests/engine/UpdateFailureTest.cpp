@@ -4,6 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "bytes/LittleEndian.h"
 #include "system/SleepInhibitor.h"
 #include "tests/support/UpdateBench.h"
@@ -31,27 +36,73 @@ TEST_F(UpdateBench, AVerifyMismatchInTheLastBlockStopsBeforeFinishing)
     EXPECT_TRUE(ControlsGivenBack());
 }
 
-TEST_F(UpdateBench, ARefusedFinishSendsNoRestartAndTheOldVersionDecides)
+// One fault each, from the devices or the clock: the text the user reads
+// last (and one said again, where a step is retried), how the update ends,
+// and the commands that must not follow the fault.
+struct SingleFault {
+    const char* name;
+    std::function<void(Scenario&)> inject;
+    std::uint16_t version;
+    std::uint16_t beta;
+    std::size_t imageSize;
+    std::string lastText;
+    UpdateOutcome outcome;
+    std::vector<std::uint32_t> notSent;
+    std::string repeatedText = {};
+    int repeats = 0;
+};
+
+class SingleFaultUpdate : public UpdateBench, public ::testing::WithParamInterface<SingleFault> {};
+
+TEST_P(SingleFaultUpdate, SaysWhyStopsAndGivesTheControlsBack)
 {
+    const SingleFault& c = GetParam();
     Scenario scenario = FastScenario();
-    scenario.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdFinishUpdate}};
+    c.inject(scenario);
     Start(scenario);
-    TempFirmwareFile file(0x66, 0, KeyboardPid, PatternImage(4096));
+    TempFirmwareFile file(c.version, c.beta, KeyboardPid, PatternImage(c.imageSize));
     Update(file.Path());
-    EXPECT_EQ(Requests(CmdRestartDevice), 0);
-    EXPECT_EQ(ui.BoxTexts().back(), " 更新失败 :64 -- 66 \n");
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::VersionMismatch);
+    const auto texts = ui.BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), c.lastText);
+    EXPECT_EQ(dlg->Outcome(), c.outcome);
+    for (std::uint32_t command : c.notSent) EXPECT_EQ(Requests(command), 0) << std::hex << command;
+    if (c.repeats > 0) {
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), c.repeatedText), c.repeats);
+    }
+    EXPECT_TRUE(ControlsGivenBack());
+    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
 }
 
-TEST_F(UpdateBench, EqualVersionButAnotherBetaIsAFailure)
-{
-    Scenario scenario = FastScenario();
-    scenario.keyboard.versionAfterRestart = 0x00010069;  // 1.05 beta 1
-    Start(scenario);
-    TempFirmwareFile file(105, 2, KeyboardPid, PatternImage(100));
-    Update(file.Path());
-    EXPECT_EQ(ui.BoxTexts().back(), " 更新失败 :10069 -- 20069 \n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    UpdateBench, SingleFaultUpdate,
+    ::testing::Values(
+        SingleFault{"RefusedBegin",
+                    [](Scenario& s) {
+                        s.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate}};
+                    },
+                    105, 0, 100, "初始化错误", UpdateOutcome::BeginRefused, {CmdBlockCrc}},
+        // Taken again three times, then the update stops before any write.
+        SingleFault{"EraseKeepsFailing",
+                    [](Scenario& s) {
+                        s.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 1, 1000, 0.0, CmdEraseFlash}};
+                    },
+                    105, 0, 8192,
+                    "The device kept refusing to erase the block at 0x0. The update was stopped.\n",
+                    UpdateOutcome::EraseRefused, {CmdWriteFirmware}, "eraseFlash error", 4},
+        // No restart after a refused finish; the old version then decides.
+        SingleFault{"RefusedFinish",
+                    [](Scenario& s) {
+                        s.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdFinishUpdate}};
+                    },
+                    0x66, 0, 4096, " 更新失败 :64 -- 66 \n", UpdateOutcome::VersionMismatch, {CmdRestartDevice}},
+        SingleFault{"BackWithTheSameVersionButAnotherBeta",
+                    [](Scenario& s) { s.keyboard.versionAfterRestart = 0x00010069; },  // 1.05 beta 1
+                    105, 2, 100, " 更新失败 :10069 -- 20069 \n", UpdateOutcome::VersionMismatch, {}},
+        SingleFault{"NeverBackAfterTheRestart", [](Scenario& s) { s.restartDelayMs = 3600 * 1000; }, 105, 0, 100,
+                    "The device did not come back within 60 seconds after its restart.\n",
+                    UpdateOutcome::DeviceNotBack, {}}),
+    [](const ::testing::TestParamInfo<SingleFault>& fault) { return std::string(fault.param.name); });
 
 TEST_F(UpdateBench, ADeviceSlowToComeBackIsWaitedFor)
 {
@@ -62,45 +113,6 @@ TEST_F(UpdateBench, ADeviceSlowToComeBackIsWaitedFor)
     Update(file.Path());
     EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
     EXPECT_GT(ui.SleptMs(), 10000u);
-}
-
-TEST_F(UpdateBench, ADeviceThatNeverComesBackIsGivenUpAfterAMinute)
-{
-    Scenario scenario = FastScenario();
-    scenario.restartDelayMs = 3600 * 1000;
-    Start(scenario);
-    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
-    Update(file.Path());
-    EXPECT_EQ(ui.BoxTexts().back(), "The device did not come back within 60 seconds after its restart.\n");
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::DeviceNotBack);
-    EXPECT_TRUE(ControlsGivenBack());
-}
-
-TEST_F(UpdateBench, RefusedBeginStopsAtOnceAndGivesTheControlsBack)
-{
-    Scenario scenario = FastScenario();
-    scenario.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate}};
-    Start(scenario);
-    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
-    Update(file.Path());
-    EXPECT_EQ(ui.BoxTexts().back(), "初始化错误");
-    EXPECT_EQ(Requests(CmdBlockCrc), 0);
-    EXPECT_TRUE(ControlsGivenBack());
-    EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
-}
-
-TEST_F(UpdateBench, AnEraseThatKeepsFailingIsTakenAgainThreeTimesThenStops)
-{
-    Scenario scenario = FastScenario();
-    scenario.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 1, 1000, 0.0, CmdEraseFlash}};
-    Start(scenario);
-    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(8192));
-    Update(file.Path());
-    const auto texts = ui.BoxTexts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "eraseFlash error"), 4);
-    EXPECT_EQ(texts.back(), "The device kept refusing to erase the block at 0x0. The update was stopped.\n");
-    EXPECT_EQ(Requests(CmdWriteFirmware), 0);
-    EXPECT_TRUE(ControlsGivenBack());
 }
 
 TEST_F(UpdateBench, AFileThatBecomesUnreadableStopsTheUpdateBeforeAnUnreadByteIsSent)

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "hid/HidapiBackend.h"
+#include "hid/linux/HidapiBackend.h"
 
 TEST(HidapiBackend, SearchesOnSeveralThreadsAndBackendsAtOnceStayClean)
 {

@@ -11,9 +11,9 @@
 #include <deque>
 #include <vector>
 
-#include "image/FileLockCall.h"
+#include "image/linux/FileLockCall.h"
 #include "image/FirmwareFile.h"
-#include "tests/image/ImageTestFiles.h"
+#include "tests/support/FirmwareFiles.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ constexpr int Shared = LOCK_SH | LOCK_NB;
 TEST_F(LockFallback, OnlyAnotherHolderKeepsTheFileFromBeingRead)
 {
     TempFolder folder;
-    const std::string path = WriteFirmwareFile(folder, "fw.dat", 100);
+    const std::vector<std::uint8_t> image = PatternImage(100);
+    const std::string path = WriteFirmwareFile(folder, "fw.dat", 105, 0x7A11, image);
     const std::string cannot = "cannot lock " + path + " exclusively ";
     struct Case {
         const char* name;
@@ -87,6 +88,6 @@ TEST_F(LockFallback, OnlyAnotherHolderKeepsTheFileFromBeingRead)
         ScriptedLock::answers = c.answers;
         std::uint8_t bytes[2] = {0xEE, 0xEE};
         EXPECT_EQ(ReadImageRange(path, 1, 2, bytes), c.result == HeaderReadResult::Ok);
-        EXPECT_EQ(bytes[0], c.result == HeaderReadResult::Ok ? 10 : 0xEE);
+        EXPECT_EQ(bytes[0], c.result == HeaderReadResult::Ok ? image[1] : 0xEE);
     }
 }

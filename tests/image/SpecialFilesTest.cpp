@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "image/FirmwareFile.h"
-#include "tests/image/ImageTestFiles.h"
+#include "tests/support/FirmwareFiles.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST(SpecialFiles, AFifoAFolderAndADeviceAreRefusedWithoutWaiting)
         EXPECT_FALSE(reads->crc.has_value());
     }
     // A regular file beside them still reads; through a symbolic link too.
-    const std::string file = WriteFirmwareFile(folder, "fw.dat", 100);
+    const std::vector<std::uint8_t> image = PatternImage(100);
+    const std::string file = WriteFirmwareFile(folder, "fw.dat", 105, 0x7A11, image);
     const std::string link = folder.Path("link.dat");
     ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
     for (const std::string& path : {file, link}) {
@@ -79,6 +80,6 @@ TEST(SpecialFiles, AFifoAFolderAndADeviceAreRefusedWithoutWaiting)
         ASSERT_TRUE(reads.has_value());
         EXPECT_EQ(reads->header, HeaderReadResult::Ok);
         EXPECT_TRUE(reads->range);
-        EXPECT_EQ(reads->firstByte, 3);
+        EXPECT_EQ(reads->firstByte, image[0]);
     }
 }

@@ -4,43 +4,20 @@
 #include "bytes/LittleEndian.h"
 #include "hid/CHid.h"
 #include "protocol/DeviceCommands.h"
-#include "protocol/ImageSource.h"
 #include "protocol/Queries.h"
 #include "protocol/SendCommand.h"
+#include "tests/support/FakeImageSource.h"
 #include "tests/support/ScriptedBackend.h"
 #include "tests/support/RecordingReporter.h"
 
 namespace {
 
-class FixedImage : public ImageSource {
-public:
-    std::uint16_t crc = 0xBEEF;
-    bool readable = true;
-    int crcReads = 0;
-    int rangeReads = 0;
-    bool ReadImageRange(std::uint32_t, std::uint32_t size, std::uint8_t* dest) override
-    {
-        ++rangeReads;
-        if (!readable) return false;
-        std::fill_n(dest, size, 0x5A);
-        return true;
-    }
-    std::optional<std::uint16_t> ImageRangeCrc(std::uint32_t, std::uint32_t) override
-    {
-        ++crcReads;
-        if (!readable) return std::nullopt;
-        return crc;
-    }
-};
-
 struct Fixture {
-    Fixture()
-    {
-    }
+    Fixture() { image.crc = 0xBEEF; }
     ScriptedBackend backend;
     CHid hid{backend};
     RecordingReporter reporter;
-    FixedImage image;
+    FakeImageSource image;
     CommandRoute route = CommandRoute::Cable;
     CommandContext ctx{hid, [this] { return route; }, reporter, image};
 };
@@ -227,7 +204,7 @@ TEST(DeviceCommands, RefusedChunkShowsItsMessageAndGoesOutAgainReadAnew)
     EXPECT_EQ(f.reporter.reports, std::vector<std::string>{"chunk refused"});
     ASSERT_EQ(f.backend.written.size(), 4u);
     EXPECT_EQ(f.backend.written[3], f.backend.written[0]);
-    EXPECT_EQ(f.image.rangeReads, 2);
+    EXPECT_EQ(f.image.reads.size(), 2u);
 }
 
 TEST(DeviceCommands, ChunkRepetitionIsBoundedOnlyWhenAsked)

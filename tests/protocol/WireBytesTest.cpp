@@ -9,33 +9,20 @@
 #include "hid/CHid.h"
 #include "image/FirmwareHeader.h"
 #include "protocol/DeviceCommands.h"
-#include "protocol/ImageSource.h"
 #include "protocol/Queries.h"
 #include "protocol/SendCommand.h"
+#include "tests/support/FakeImageSource.h"
 #include "tests/support/Hex.h"
 #include "tests/support/ScriptedBackend.h"
 #include "tests/support/RecordingReporter.h"
 
 namespace {
 
-// Image bytes equal their address modulo 251.
-class CountingImage : public ImageSource {
-public:
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
-    bool ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest) override
-    {
-        reads.emplace_back(address, size);
-        for (std::uint32_t i = 0; i < size; ++i) dest[i] = static_cast<std::uint8_t>((address + i) % 251);
-        return true;
-    }
-    std::optional<std::uint16_t> ImageRangeCrc(std::uint32_t, std::uint32_t) override { return 0x1234; }
-};
-
 struct Fixture {
     ScriptedBackend backend;
     CHid hid{backend};
     RecordingReporter reporter;
-    CountingImage image;
+    FakeImageSource image;
     CommandRoute route = CommandRoute::Cable;
     CommandContext ctx{hid, [this] { return route; }, reporter, image};
 };

@@ -42,7 +42,7 @@ DialogHarness::DialogHarness(Scenario scenario) : backend_(std::move(scenario))
     ResetProcessState();
     services_ = std::make_unique<QtWindowServices>();
     logic_ = std::make_unique<CUpdateDlg>(*services_, backend_);
-    window_ = std::make_unique<UpdateWindow>(*logic_, *services_);
+    window_ = std::make_unique<UpdateWindow>(*logic_, *services_, backend_);
 }
 
 DialogHarness::~DialogHarness()

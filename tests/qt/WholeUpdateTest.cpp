@@ -5,8 +5,8 @@
 #include <QDir>
 
 #include "DialogHarness.h"
-#include "FirmwareFiles.h"
 #include "ModalAnswerer.h"
+#include "tests/support/FirmwareFiles.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class WholeUpdate : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(WholeUpdate, ProgramsTheKeyboardThroughTheWindow)
 {
     UseLocale("en_US.UTF-8");
-    const auto image = RandomImage(3 * 4096 + 1000, 7);
+    const auto image = PatternImage(3 * 4096 + 1000, 7);
     const TempFolder folder;
     const auto file = WriteFirmwareFile(folder, std::string(GetParam().name) + ".dat", 101, 0x7A11, image);
     DialogHarness dialog;
@@ -35,7 +35,7 @@ TEST_P(WholeUpdate, ProgramsTheKeyboardThroughTheWindow)
     std::vector<int> positions;
     QObject::connect(dialog.Progress(), &QProgressBar::valueChanged, [&](int value) { positions.push_back(value); });
     ModalAnswerer user;
-    user.AnswerFileDialog(file.string());
+    user.AnswerFileDialog(file);
     user.AnswerBoxes({ModalAnswerer::Answer::Ok, ModalAnswerer::Answer::Ok});
     dialog.UpdateButton()->click();
     ASSERT_TRUE(PumpUntil([&] { return user.Boxes().size() == 2 && g_updating == 0; }));
@@ -78,13 +78,13 @@ TEST(WholeUpdate, CancellingTheConfirmationLeavesTheKeyboardAlone)
 {
     UseLocale("zh_CN.UTF-8");
     const TempFolder folder;
-    const auto file = WriteFirmwareFile(folder, "cancelled.dat", 101, 0x7A11, RandomImage(4096, 3));
+    const auto file = WriteFirmwareFile(folder, "cancelled.dat", 101, 0x7A11, PatternImage(4096, 3));
     DialogHarness dialog;
     dialog.Start();
     const auto before = dialog.Backend().Flash(EmulatedProduct::Keyboard);
 
     ModalAnswerer user;
-    user.AnswerFileDialog(file.string());
+    user.AnswerFileDialog(file);
     user.AnswerBoxes({ModalAnswerer::Answer::CloseBox});
     dialog.UpdateButton()->click();
 

@@ -1,13 +1,22 @@
 #include "tests/support/FirmwareFiles.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "image/FirmwareFormat.h"
+
+std::string WriteTestFile(const TempFolder& folder, const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string path = folder.Path(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::string WriteFirmwareFile(const TempFolder& folder, const std::string& name, std::uint16_t version,
+                              std::uint32_t productId, const std::vector<std::uint8_t>& image, std::uint16_t beta)
+{
+    return WriteTestFile(folder, name, FirmwareFileBytes(version, beta, productId, image));
+}
 
 std::vector<std::uint8_t> TempFirmwareFile::Header(std::uint16_t version, std::uint16_t beta,
                                                    std::uint32_t imageSize, std::uint32_t pid)
@@ -23,18 +32,8 @@ TempFirmwareFile::TempFirmwareFile(std::uint16_t version, std::uint16_t beta, st
 }
 
 TempFirmwareFile::TempFirmwareFile(const std::vector<std::uint8_t>& bytes)
+    : path_(WriteTestFile(folder_, "firmware.dat", bytes))
 {
-    std::string dir = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
-    dir_ = mkdtemp(dir.data());
-    path_ = dir_ + "/firmware.dat";
-    std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-TempFirmwareFile::~TempFirmwareFile()
-{
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
 }
 
 std::vector<std::uint8_t> PatternImage(std::size_t size, std::uint8_t seed)

@@ -28,7 +28,6 @@ public:
     int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override;
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
     void Close(DeviceHandle handle) override;
-    void SetDeviceChangeListener(std::function<void(std::uint32_t)>) override {}
 
     // Number of calls that start with `prefix`.
     int Count(const std::string& prefix) const;

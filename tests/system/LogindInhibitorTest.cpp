@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "system/LogindInhibitor.h"
+#include "system/linux/LogindInhibitor.h"
 #include "tests/system/FakeLogind.h"
 
 TEST(LogindInhibitor, HoldsASleepLockUntilReleased)

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <future>
 
-#include "image/FileLockCall.h"
+#include "image/linux/FileLockCall.h"
 #include "tests/support/UpdateBench.h"
 #include "tests/support/TempFolder.h"
 #include "protocol/Products.h"

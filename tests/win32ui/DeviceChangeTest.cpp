@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "hid/DeviceChangeSource.h"
 #include "hid/HidBackend.h"
 #include "protocol/Products.h"
 #include "tests/support/ScriptedBackend.h"
@@ -89,7 +90,8 @@ TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
     PluggableBackend devices;
     Win32WindowServices services;
     CUpdateDlg logic(services, devices);
-    UpdateDialog window(logic, services, ShippedResources());
+    NoDeviceChanges noOtherNotices;  // only WM_DEVICECHANGE
+    UpdateDialog window(logic, services, noOtherNotices, ShippedResources());
 
     struct Step {
         std::vector<HidInterfaceInfo> present;

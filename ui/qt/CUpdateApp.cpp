@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "system/SystemSleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/LocaleLanguage.h"
 #include "ui/qt/QtWindowServices.h"
@@ -30,10 +31,11 @@ int CUpdateApp::InitInstance()
         std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
         return 0;
     }
+    sleepInhibitor_ = MakeSystemSleepInhibitor();
     services_ = std::make_unique<QtWindowServices>();
     dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
-    dialog_->SetSleepInhibitor(&sleepInhibitor_);
-    window_ = std::make_unique<UpdateWindow>(*dialog_, *services_);
+    dialog_->SetSleepInhibitor(sleepInhibitor_.get());
+    window_ = std::make_unique<UpdateWindow>(*dialog_, *services_, devices_.DeviceChanges());
     window_->DoModal();
     return 0;
 }

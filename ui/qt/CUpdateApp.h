@@ -3,8 +3,8 @@
 
 #include <QTranslator>
 
-#include "system/LogindInhibitor.h"
 #include "devices/DeviceAssembly.h"
+#include "system/SleepInhibitor.h"
 
 class CUpdateDlg;
 class QtWindowServices;
@@ -36,7 +36,7 @@ private:
     // Destroyed from the last up: the window first, which stops the device
     // notices, the devices after everything that uses them.
     QTranslator toolkitTexts_;
-    LogindInhibitor sleepInhibitor_;
+    std::unique_ptr<SleepInhibitor> sleepInhibitor_;
     DeviceAssembly devices_;
     std::unique_ptr<QtWindowServices> services_;
     std::unique_ptr<CUpdateDlg> dialog_;

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <cstdio>
 
+#include "hid/DeviceChangeSource.h"
 #include "hid/HidBackend.h"
 #include "hid/PermissionHint.h"
 #include "ui/CUpdateDlg.h"
@@ -65,11 +66,12 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
 
 }  // namespace
 
-UpdateWindow::UpdateWindow(CUpdateDlg& logic, QtWindowServices& services)
+UpdateWindow::UpdateWindow(CUpdateDlg& logic, QtWindowServices& services, DeviceChangeSource& deviceChanges)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint),
       logic_(logic),
       services_(services),
+      deviceChanges_(deviceChanges),
       icon_(AppIcon())
 {
     setWindowTitle(QString::fromUtf8(DialogTemplate::caption));
@@ -83,7 +85,7 @@ UpdateWindow::~UpdateWindow()
 {
     // Once this returns no notice is delivered any more; those already
     // queued to this window go with it.
-    if (listening_) logic_.Hid().Backend().SetDeviceChangeListener({});
+    if (listening_) deviceChanges_.SetDeviceChangeListener({});
 }
 
 void UpdateWindow::BuildControls()
@@ -117,11 +119,11 @@ void UpdateWindow::ConnectHandlers()
             [this] { logic_.OnWirelessRoute(); });
 }
 
-// Notices come on a backend thread; each is queued to this window and so
+// Notices come on the source's thread; each is queued to this window and so
 // handled on the UI thread, never inside a wait for another thread.
 void UpdateWindow::ListenForDeviceChanges()
 {
-    logic_.Hid().Backend().SetDeviceChangeListener([this](std::uint32_t eventCode) {
+    deviceChanges_.SetDeviceChangeListener([this](std::uint32_t eventCode) {
         QMetaObject::invokeMethod(
             this,
             [this, eventCode] {

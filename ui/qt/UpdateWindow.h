@@ -6,6 +6,7 @@
 #include "state/ProcessState.h"
 
 class CUpdateDlg;
+class DeviceChangeSource;
 class QtWindowServices;
 
 // The main window, built from template 102. It holds no logic of its own:
@@ -13,7 +14,9 @@ class QtWindowServices;
 // reaches the controls back through the window services.
 class UpdateWindow : public QDialog {
 public:
-    UpdateWindow(CUpdateDlg& logic, QtWindowServices& services);
+    // `deviceChanges` tells of devices that come and go; the window listens
+    // from InitDialog until it is destroyed.
+    UpdateWindow(CUpdateDlg& logic, QtWindowServices& services, DeviceChangeSource& deviceChanges);
     ~UpdateWindow() override;
     UpdateWindow(const UpdateWindow&) = delete;
     UpdateWindow& operator=(const UpdateWindow&) = delete;
@@ -45,6 +48,7 @@ private:
 
     CUpdateDlg& logic_;
     QtWindowServices& services_;
+    DeviceChangeSource& deviceChanges_;
     QIcon icon_;
     std::map<ControlHandle, QWidget*> controls_;
     bool listening_ = false;

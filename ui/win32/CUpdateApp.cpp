@@ -29,7 +29,7 @@ int CUpdateApp::InitInstance()
     services_ = std::make_unique<Win32WindowServices>();
     dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
     dialog_->SetSleepInhibitor(sleepInhibitor_.get());
-    window_ = std::make_unique<UpdateDialog>(*dialog_, *services_, instance_);
+    window_ = std::make_unique<UpdateDialog>(*dialog_, *services_, devices_.DeviceChanges(), instance_);
     window_->DoModal();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "ui/win32/UpdateDialog.h"
 
-#include "hid/HidBackend.h"
+#include "hid/DeviceChangeSource.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/Win32WindowServices.h"
@@ -36,9 +36,11 @@ void CentreOnMonitor(HWND window)
 
 }  // namespace
 
-UpdateDialog::UpdateDialog(CUpdateDlg& logic, Win32WindowServices& services, HINSTANCE instance)
+UpdateDialog::UpdateDialog(CUpdateDlg& logic, Win32WindowServices& services, DeviceChangeSource& deviceChanges,
+                           HINSTANCE instance)
     : logic_(logic),
       services_(services),
+      deviceChanges_(deviceChanges),
       instance_(instance),
       icon_(LoadAppIcon(instance, SM_CXICON, SM_CYICON)),
       smallIcon_(LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON))
@@ -113,7 +115,7 @@ void UpdateDialog::InitDialog(HWND window)
     logic_.OnInitDialog();
     CentreOnMonitor(window);
     notices_.Register(window);
-    logic_.Hid().Backend().SetDeviceChangeListener([window](std::uint32_t eventCode) {
+    deviceChanges_.SetDeviceChangeListener([window](std::uint32_t eventCode) {
         ::PostMessageW(window, BackendNoticeMessage, eventCode, 0);
     });
     listening_ = true;
@@ -184,7 +186,7 @@ void UpdateDialog::OnDestroy()
 {
     burst_.Cancel(window_);
     notices_.Unregister();
-    if (listening_) logic_.Hid().Backend().SetDeviceChangeListener({});
+    if (listening_) deviceChanges_.SetDeviceChangeListener({});
     listening_ = false;
     services_.Detach();
 }

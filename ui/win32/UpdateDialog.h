@@ -5,6 +5,7 @@
 #include "ui/win32/NoticeBurst.h"
 
 class CUpdateDlg;
+class DeviceChangeSource;
 class Win32WindowServices;
 
 // The main window, built by the dialog manager from template 102. It holds
@@ -15,8 +16,11 @@ class Win32WindowServices;
 // button and otherwise ends the dialog (OK); Esc ends it (Cancel).
 class UpdateDialog {
 public:
-    // `instance` holds template 102 and icon 152.
-    UpdateDialog(CUpdateDlg& logic, Win32WindowServices& services, HINSTANCE instance);
+    // `instance` holds template 102 and icon 152. `deviceChanges` adds
+    // notices of its own to the system's WM_DEVICECHANGE (the emulator's);
+    // the window listens while it exists.
+    UpdateDialog(CUpdateDlg& logic, Win32WindowServices& services, DeviceChangeSource& deviceChanges,
+                 HINSTANCE instance);
     ~UpdateDialog();
     UpdateDialog(const UpdateDialog&) = delete;
     UpdateDialog& operator=(const UpdateDialog&) = delete;
@@ -25,7 +29,7 @@ public:
     // window could not be made.
     INT_PTR DoModal();
 
-    // Sent to the window for each notice of the devices' own backend (the
+    // Sent to the window for each notice of the device-change source (the
     // emulator's arrivals and removals); WPARAM is the event code.
     static constexpr UINT BackendNoticeMessage = WM_APP + 0x32;
 
@@ -41,6 +45,7 @@ private:
 
     CUpdateDlg& logic_;
     Win32WindowServices& services_;
+    DeviceChangeSource& deviceChanges_;
     HINSTANCE instance_;
     HICON icon_;
     HICON smallIcon_;

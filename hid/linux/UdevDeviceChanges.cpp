@@ -1,4 +1,4 @@
-#include "hid/UdevMonitor.h"
+#include "hid/linux/UdevDeviceChanges.h"
 
 #include <libudev.h>
 #include <poll.h>
@@ -9,7 +9,13 @@
 
 #include "hid/HidBackend.h"
 
-bool UdevMonitor::Start(std::function<void(std::uint32_t)> listener)
+void UdevDeviceChanges::SetDeviceChangeListener(std::function<void(std::uint32_t)> listener)
+{
+    Stop();
+    if (listener) Start(std::move(listener));
+}
+
+bool UdevDeviceChanges::Start(std::function<void(std::uint32_t)> listener)
 {
     Stop();
     udev_ = udev_new();
@@ -25,12 +31,12 @@ bool UdevMonitor::Start(std::function<void(std::uint32_t)> listener)
         Stop();
         return false;
     }
-    thread_ = std::thread(&UdevMonitor::Run, this, std::move(listener),
+    thread_ = std::thread(&UdevDeviceChanges::Run, this, std::move(listener),
                           udev_monitor_get_fd(monitor_), stopFd_);
     return true;
 }
 
-void UdevMonitor::Stop()
+void UdevDeviceChanges::Stop()
 {
     if (thread_.joinable()) {
         std::uint64_t one = 1;
@@ -45,7 +51,7 @@ void UdevMonitor::Stop()
     udev_ = nullptr;
 }
 
-void UdevMonitor::Run(std::function<void(std::uint32_t)> listener, int monitorFd, int stopFd)
+void UdevDeviceChanges::Run(std::function<void(std::uint32_t)> listener, int monitorFd, int stopFd)
 {
     for (;;) {
         pollfd fds[2] = {{monitorFd, POLLIN, 0}, {stopFd, POLLIN, 0}};

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "image/FileLockCall.h"
+#include "image/linux/FileLockCall.h"
 
 namespace {
 

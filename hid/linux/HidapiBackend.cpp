@@ -1,4 +1,4 @@
-#include "hid/HidapiBackend.h"
+#include "hid/linux/HidapiBackend.h"
 
 #include <hidapi/hidapi.h>
 #include <unistd.h>
@@ -9,8 +9,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-
-#include "hid/UdevMonitor.h"
 
 namespace {
 
@@ -33,7 +31,6 @@ struct HidapiBackend::State {
     std::mutex mutex;  // guards the handle table
     std::map<DeviceHandle, hid_device*> devices;
     DeviceHandle nextHandle = 1;
-    UdevMonitor monitor;
 
     hid_device* Find(DeviceHandle handle)
     {
@@ -51,7 +48,6 @@ HidapiBackend::HidapiBackend() : state_(std::make_unique<State>())
 
 HidapiBackend::~HidapiBackend()
 {
-    state_->monitor.Stop();
     std::lock_guard lock(state_->mutex);
     for (auto& [handle, device] : state_->devices) hid_close(device);
     state_->devices.clear();
@@ -132,10 +128,4 @@ void HidapiBackend::Close(DeviceHandle handle)
 bool HidapiBackend::PermissionDenied(const std::string& path)
 {
     return access(path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
-}
-
-void HidapiBackend::SetDeviceChangeListener(std::function<void(std::uint32_t)> listener)
-{
-    state_->monitor.Stop();
-    if (listener) state_->monitor.Start(std::move(listener));
 }

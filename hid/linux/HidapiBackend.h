@@ -3,8 +3,8 @@
 
 #include "hid/HidBackend.h"
 
-// Real devices through hidapi on hidraw; device-change notices from a
-// libudev monitor on the hidraw subsystem.
+// Real devices through hidapi on hidraw. Device-change notices come from a
+// source of their own (UdevDeviceChanges).
 class HidapiBackend : public HidBackend {
 public:
     HidapiBackend();
@@ -19,7 +19,6 @@ public:
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
     void Close(DeviceHandle handle) override;
     bool PermissionDenied(const std::string& path) override;
-    void SetDeviceChangeListener(std::function<void(std::uint32_t)> listener) override;
 
 private:
     struct State;

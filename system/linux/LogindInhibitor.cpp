@@ -1,4 +1,4 @@
-#include "system/LogindInhibitor.h"
+#include "system/linux/LogindInhibitor.h"
 
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
