@@ -1,5 +1,6 @@
 #include "records/RecordText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -414,6 +415,11 @@ bool ParseRecordText(std::string_view text, UpdateRecord& record, std::string& e
     error.clear();
     if (text.size() > MaxRecordBytes) {
         error = "larger than a record can be";
+        return false;
+    }
+    if (!text.empty() && text.back() != '\n') {
+        const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        error = "cut off in the middle of line " + std::to_string(line);
         return false;
     }
     UpdateRecord parsed;

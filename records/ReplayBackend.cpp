@@ -44,7 +44,7 @@ std::string DescribeEvent(const RecordEvent& event)
     case RecordEventKind::Find:
         return "opening " + InterfaceText(event.device);
     case RecordEventKind::Write:
-        return "a write of " + DescribeRequest(event.report);
+        return DescribeRequest(event.report) + " sent";
     case RecordEventKind::Read:
         return "a read";
     case RecordEventKind::Message:
@@ -154,17 +154,17 @@ int ReplayBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::siz
     const Report written = ReportFrom(data, length);
     const RecordEvent* event = Peek();
     if (event == nullptr || event->kind != RecordEventKind::Write) {
-        Differ("the tool writes " + DescribeRequest(written) + " " + Where() + "\n  actual:   " + Hex(written));
+        Differ("the tool sends " + DescribeRequest(written) + " " + Where() + "\n  actual:   " + Hex(written));
         return -1;
     }
     if (written != event->report || length != ReportSize) {
-        Differ("the tool writes " + DescribeRequest(written) + " where the record has " +
+        Differ("the tool sends " + DescribeRequest(written) + " where the record has " +
                DescribeRequest(event->report) + "\n  expected: " + Hex(event->report) +
                "\n  actual:   " + Hex(written));
         return -1;
     }
     if (!SameHandle(handle, event->handle)) {
-        Differ("the tool writes " + DescribeRequest(written) + " to another device than the record");
+        Differ("the tool sends " + DescribeRequest(written) + " to another device than the record");
         return -1;
     }
     ++next_;

@@ -31,7 +31,9 @@ int CUpdateApp::InitInstance()
         return 0;
     }
     services_ = std::make_unique<QtWindowServices>();
-    dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
+    recording_ = std::make_unique<UpdateRecording>(devices_.Top(), *services_, RecordStore(DefaultRecordFolder()));
+    dialog_ = std::make_unique<CUpdateDlg>(recording_->Services(), recording_->Backend());
+    dialog_->SetUpdateObserver(&recording_->Observer());
     dialog_->SetSleepInhibitor(&sleepInhibitor_);
     window_ = std::make_unique<UpdateWindow>(*dialog_, *services_);
     window_->DoModal();

@@ -5,6 +5,7 @@
 
 #include "system/LogindInhibitor.h"
 #include "devices/DeviceAssembly.h"
+#include "records/UpdateRecording.h"
 
 class CUpdateDlg;
 class QtWindowServices;
@@ -39,6 +40,7 @@ private:
     LogindInhibitor sleepInhibitor_;
     DeviceAssembly devices_;
     std::unique_ptr<QtWindowServices> services_;
+    std::unique_ptr<UpdateRecording> recording_;  // every update's record, under the dialog
     std::unique_ptr<CUpdateDlg> dialog_;
     std::unique_ptr<UpdateWindow> window_;
 };
