@@ -16,8 +16,8 @@ constexpr std::string_view Prefix = "update-";
 constexpr std::string_view Suffix = ".record";
 constexpr int MaxSameSecond = 100;
 
-// "update-YYYYMMDD-HHMMSS-NN.record", in UTC: names sort by age.
-std::string RecordFileName(int counter)
+// "YYYYMMDD-HHMMSS" now, in UTC.
+std::string TimeStamp()
 {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -28,6 +28,13 @@ std::string RecordFileName(int counter)
 #endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    return stamp;
+}
+
+// "update-YYYYMMDD-HHMMSS-NN.record": names sort by age, also within one
+// second, where NN counts on past the records already there.
+std::string RecordFileName(const std::string& stamp, int counter)
+{
     char counterText[8];
     std::snprintf(counterText, sizeof counterText, "%02d", counter);
     return std::string(Prefix) + stamp + "-" + counterText + std::string(Suffix);
@@ -69,8 +76,13 @@ bool RecordStore::Save(const std::string& text, std::string& error)
         error = "cannot make " + folder_ + ": " + code.message();
         return false;
     }
-    for (int counter = 0; counter < MaxSameSecond; ++counter) {
-        const fs::path target = folder / RecordFileName(counter);
+    const std::string stamp = TimeStamp();
+    int counter = 0;
+    for (const StoredRecord& kept : List())
+        if (kept.name.compare(Prefix.size(), stamp.size(), stamp) == 0)
+            counter = std::max(counter, std::stoi(kept.name.substr(Prefix.size() + stamp.size() + 1, 2)) + 1);
+    for (; counter < MaxSameSecond; ++counter) {
+        const fs::path target = folder / RecordFileName(stamp, counter);
         if (fs::exists(target, code)) continue;
         fs::path temporary = target;
         temporary += ".partial";
@@ -114,7 +126,7 @@ void RecordStore::Prune()
     for (const StoredRecord& record : records) total += record.size;
     std::size_t oldest = 0;
     while (records.size() - oldest > 1 &&
-           (records.size() - oldest > KeptRecords || total > KeptBytes)) {
+           (records.size() - oldest > keptRecords_ || total > keptBytes_)) {
         std::error_code code;
         fs::remove(PathFromUtf8(records[oldest].path), code);
         total -= records[oldest].size;

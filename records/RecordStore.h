@@ -21,7 +21,11 @@ public:
     static constexpr std::size_t KeptRecords = 10;
     static constexpr std::uintmax_t KeptBytes = 32u << 20;
 
-    explicit RecordStore(std::string folder) : folder_(std::move(folder)) {}
+    explicit RecordStore(std::string folder, std::size_t keptRecords = KeptRecords,
+                         std::uintmax_t keptBytes = KeptBytes)
+        : folder_(std::move(folder)), keptRecords_(keptRecords), keptBytes_(keptBytes)
+    {
+    }
 
     const std::string& Folder() const { return folder_; }
 
@@ -37,6 +41,8 @@ private:
     void Prune();
 
     std::string folder_;
+    std::size_t keptRecords_;
+    std::uintmax_t keptBytes_;
 };
 
 // True for a name RecordStore makes.
