@@ -84,7 +84,7 @@ void DriveDialog(CUpdateDlg& dlg, ReplayServices& services, const UpdateRecord& 
 
 void PrintRecordLine(const UpdateRecord& record)
 {
-    std::printf("replaying the %s update of %s (%s, made by corvane-fw %s on %s)\n",
+    std::printf("replaying the %s update of %s (%s, made by version %s on %s)\n",
                 record.wireless ? "wireless" : "wired", PrintableText(record.fileName).c_str(),
                 PrintableText(record.started).c_str(), PrintableText(record.toolVersion).c_str(),
                 PrintableText(record.system).c_str());
