@@ -27,3 +27,5 @@ Command ListCommand();
 Command InfoCommand();
 Command UpdateCommand();
 Command PackCommand();
+Command HistoryCommand();
+Command ReplayCommand();

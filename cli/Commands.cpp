@@ -4,7 +4,8 @@
 
 const std::vector<Command>& Commands()
 {
-    static const std::vector<Command> commands{ListCommand(), InfoCommand(), UpdateCommand(), PackCommand()};
+    static const std::vector<Command> commands{ListCommand(), InfoCommand(), UpdateCommand(), PackCommand(),
+                                                 HistoryCommand(), ReplayCommand()};
     return commands;
 }
 

@@ -9,4 +9,5 @@ enum ExitStatus : int {
     ExitNoDevice = 3,      // no device found, file not supported, or keyboard not connected
     ExitBadFile = 4,       // a file could not be read or is not a whole firmware file
     ExitCancelled = 5,     // the confirmation was answered Cancel
+    ExitReplayDiffers = 6, // replay: today's tool does not do what the record shows
 };

@@ -38,7 +38,8 @@ std::string ToolHelp()
         "  2  wrong usage\n"
         "  3  device not found, file not supported by the attached device, or\n"
         "     keyboard not connected\n"
-        "  4  firmware file unreadable or invalid\n"
-        "  5  cancelled\n";
+        "  4  firmware file or record unreadable or invalid\n"
+        "  5  cancelled\n"
+        "  6  replay: the tool does not do what the record shows\n";
     return text;
 }

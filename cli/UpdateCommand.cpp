@@ -16,6 +16,7 @@
 #include "cli/TerminalServices.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
+#include "records/UpdateRecording.h"
 #include "system/SystemSleepInhibitor.h"
 #include "system/Utf8Path.h"
 #include "ui/CUpdateDlg.h"
@@ -79,7 +80,14 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
         return ExitUsage;
     }
     TerminalServices services(SettingsFor(args, devices));
-    CUpdateDlg dlg(services, *backend);
+    // The dialog works through the recording layers, which pass every call on.
+    std::unique_ptr<UpdateRecording> recording;
+    if (!args.Has("--no-record")) {
+        recording = std::make_unique<UpdateRecording>(*backend, services, RecordStore(DefaultRecordFolder()));
+        recording->SetChunkRetryLimit(ChunkRetryLimit);
+    }
+    CUpdateDlg dlg(recording ? recording->Services() : services, recording ? recording->Backend() : *backend);
+    if (recording) dlg.SetUpdateObserver(&recording->Observer());
     const std::unique_ptr<SleepInhibitor> sleepInhibitor = MakeSystemSleepInhibitor();
     dlg.SetSleepInhibitor(sleepInhibitor.get());
     DriveDialog(dlg, services, args.Has("--wireless"));
@@ -101,7 +109,7 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
 Command UpdateCommand()
 {
     return {"update", "write a firmware file into the keyboard or the dongle",
-            "usage: corvane-fw update FILE [--wireless] [--yes]\n"
+            "usage: corvane-fw update FILE [--wireless] [--yes] [--no-record]\n"
             "\n"
             "Does what the dialog's update button does. On the wired route (the\n"
             "default) it updates the device on the cable whose product ID the file\n"
@@ -116,12 +124,16 @@ Command UpdateCommand()
             "--yes, and with Cancel otherwise. Progress goes to stderr: a bar on a\n"
             "terminal, else one line \"progress N%\" per block.\n"
             "\n"
+            "Each update that reached a device leaves a record of what went over\n"
+            "the wire in the state folder (see \"corvane-fw history --help\").\n"
+            "\n"
             "  --wireless   update the keyboard through the dongle\n"
             "  --yes        answer the question with OK\n"
+            "  --no-record  keep no record of this update\n"
             "\n"
             "Exit status: 0 the device reports the file's version; 1 the update\n"
             "failed; 2 wrong arguments; 3 no device for the file, or keyboard not\n"
             "connected; 4 the file cannot be read or is damaged; 5 cancelled.\n",
-            {{"--wireless", "--yes"}, {}, 1, 1},
+            {{"--wireless", "--yes", "--no-record"}, {}, 1, 1},
             RunUpdateCommand};
 }

@@ -9,6 +9,7 @@
 #include "image/FirmwareHeader.h"
 #include "engine/FileImageSource.h"
 #include "engine/UpdateOutcome.h"
+#include "ui/UpdateObserver.h"
 #include "ui/WindowServices.h"
 
 class HidBackend;
@@ -78,6 +79,8 @@ public:
     void SetChunkRetryLimit(std::uint32_t limit) { m_chunkRetryLimit = limit; }
     // Held from the confirmation until the update ends, whatever its end.
     void SetSleepInhibitor(SleepInhibitor* inhibitor) { m_sleepInhibitor = inhibitor; }
+    // Told of each request and its end; set before the dialog runs.
+    void SetUpdateObserver(UpdateObserver* observer) { m_observer = observer; }
 
     // Pauses of the dialog's own.
     static constexpr std::uint32_t PollPauseMs = 500;
@@ -85,7 +88,11 @@ public:
 
 private:
     void ShowText(const std::string& text);
-    void SetOutcome(UpdateOutcome outcome) { m_outcome = outcome; }
+    void SetOutcome(UpdateOutcome outcome)
+    {
+        m_outcome = outcome;
+        if (m_observer != nullptr) m_observer->OutcomeSet(outcome, m_deviceVersion, m_reportedVersion.load());
+    }
 
     // Steps of the update request.
     bool ChooseFile();
@@ -120,6 +127,7 @@ private:
     std::atomic<std::uint32_t> m_reportedVersion{0};
     std::atomic<std::uint32_t> m_chunkRetryLimit{0};
     SleepInhibitor* m_sleepInhibitor = nullptr;
+    UpdateObserver* m_observer = nullptr;
     // Starting and stopping the poll never happen on two threads at once: the
     // route handlers (UI thread) and the end of an update (worker) take it.
     // Nobody holds it while a device is read.

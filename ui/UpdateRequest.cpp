@@ -22,6 +22,7 @@ void CUpdateDlg::StartUpdate()
     if (!ChooseFile()) return;
     if (!ReadChosenHeader()) return;
     const bool wireless = m_ui.RadioState(g_radioWireless) != 0;
+    if (m_observer != nullptr) m_observer->RequestStarts(m_path, m_header, wireless);
     const DeviceHandle device = wireless ? OpenWirelessDevice() : OpenWiredDevice();
     if (device == kNoDevice) return;
     const int answer = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel);

@@ -22,13 +22,23 @@ namespace {
 // asserts on how long anything takes.
 constexpr auto HangGuard = std::chrono::seconds(120);
 
+// The records of the updates the tests run go to a folder of this test
+// program's own, never to the user's state folder.
+const std::string& TestStateFolder()
+{
+    static const TempFolder folder;
+    return folder.Dir();
+}
+
 std::vector<std::string> CleanEnvironment(const std::map<std::string, std::string>& extra)
 {
     std::vector<std::string> env;
+    if (extra.count("XDG_STATE_HOME") == 0) env.push_back("XDG_STATE_HOME=" + TestStateFolder());
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        if (name.rfind("CORVANE_", 0) == 0 || name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0)
+        if (name.rfind("CORVANE_", 0) == 0 || name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 ||
+            name == "XDG_STATE_HOME")
             continue;
         env.push_back(text);
     }

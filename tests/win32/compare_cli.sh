@@ -15,6 +15,9 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 mkdir "$WORK/linux" "$WORK/windows"
 failures=0
+# The Linux side keeps its update records here (the Windows side in the
+# wine prefix's local application data folder).
+export XDG_STATE_HOME=$WORK/linux-state
 
 # The scenario the command-line tests use: emulated time twenty times faster.
 printf 'time.scale = 0.05\nlatency.report_us = 0\nradio.hop_us = 0\nseed = 7\n' >"$WORK/fast.scn"
@@ -81,6 +84,29 @@ same_trace() {
   fi
 }
 
+# The newest update record of each side, replayed by the other side's tool:
+# both must find the same exchanges and the same outcome.
+cross_replay() {
+  local what=$1 output
+  (cd "$WORK/linux" && "$LINUX_FW" history --export linux.record >/dev/null </dev/null)
+  (cd "$WORK/windows" && "$WINE" "$WINDOWS_FW" history --export windows.record >/dev/null </dev/null)
+  for pair in "windows:linux" "linux:windows"; do
+    local runner=${pair%%:*} maker=${pair##*:}
+    if [ "$runner" = windows ]; then
+      output=$(cd "$WORK/windows" && "$WINE" "$WINDOWS_FW" replay "../$maker/$maker.record" </dev/null 2>&1)
+    else
+      output=$(cd "$WORK/linux" && "$LINUX_FW" replay "../$maker/$maker.record" </dev/null 2>&1)
+    fi
+    if [ $? -eq 0 ]; then
+      echo "replayed: $what, made on $maker, on $runner: $(printf '%s' "$output" | tr -d '\r' | tail -n 1)"
+    else
+      echo "--- $what: the record made on $maker does not replay on $runner"
+      printf '%s\n' "$output" | tr -d '\r'
+      failures=$((failures + 1))
+    fi
+  done
+}
+
 EMULATE=--emulate=fast.scn
 same "pack a keyboard file" -- pack sample.bin keyboard.dat --version 1.05 --pid 0x7a11
 same_file keyboard.dat
@@ -94,11 +120,13 @@ same "update the keyboard on the cable" -- $EMULATE --emulator-state wired.state
   update keyboard.dat --yes
 same_file wired.state
 same_trace wired.trace
+cross_replay "the wired update"
 same "the same update again: every block in place" -- $EMULATE --emulator-state wired.state update keyboard.dat --yes
 same "update the keyboard wirelessly" -- $EMULATE --emulator-state wireless.state --trace wireless.trace \
   update keyboard.dat --yes --wireless
 same_file wireless.state
 same_trace wireless.trace 8106
+cross_replay "the wireless update"
 same "update the dongle" -- $EMULATE update dongle.dat --yes
 same "no terminal to ask: cancelled" -- $EMULATE update keyboard.dat
 same "no device for the file" -- $EMULATE update stranger.dat --yes

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Records what goes over the wire in six updates on the emulated devices:
-# wired and wireless, first and repeat, and two that fail (every erase
-# refused; every block comparison unanswered). One file per update in
-# OUT_DIR: "write" or "read" and the 64 bytes in hex, one report a line,
-# without the time stamps, then what was printed and the exit status.
+# Records six updates on the emulated devices: wired and wireless, first and
+# repeat, and two that fail (every erase refused; every block comparison
+# unanswered). For each, in OUT_DIR: NAME.record, the update's own record
+# (what `corvane-fw history --export` gives a user), and NAME.out, what was
+# printed and the exit status.
 #
 # usage: tests/wire/record_wire.sh BUILD_DIR OUT_DIR
 set -euo pipefail
@@ -13,6 +13,7 @@ SCENARIOS=$(cd "$(dirname "$0")/../../emulator/scenarios" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
+unset LANG LC_ALL LC_MESSAGES
 
 # Fast emulated time; the faults are placed by request or hit every
 # request, so every run sends the same reports in the same order.
@@ -26,19 +27,16 @@ echo 'fault = drop_reply device=keyboard p=1 code=0xc3' >>silent-crc.scn
 head -c 5000 < <(yes 'Corvane wire record ') >image.bin
 "$FW" pack image.bin image.dat --version 1.05 --pid 0x7a11 >/dev/null
 
-# record NAME SCENARIO [update options...]: one update; its exit status
-# ends the record.
+# record NAME SCENARIO [update options...]: one update, in a state folder of
+# its own; its exit status ends NAME.out.
 record() {
   local name=$1 scn=$2; shift 2
   local status=0
-  "$FW" --emulate="$scn" --emulator-state "$name.state" --trace "$name.trace" \
-    update image.dat --yes "$@" >"$name.out" 2>/dev/null || status=$?
-  # The dongle poll asks for the keyboard's link on a handle of its own,
-  # as often as time allows, and every handle reads every report: the
-  # keyboard queries through the dongle (target 4) are left out.
-  awk '{ $1 = ""; sub(/^ /, ""); print }' "$name.trace" |
-    grep -v -e '^write 8104' -e '^read 020403' >"$OUT/$name.wire" || true
-  { cat "$name.out"; echo "exit $status"; } >>"$OUT/$name.wire"
+  export XDG_STATE_HOME=$WORK/state-$name
+  "$FW" --emulate="$scn" --emulator-state "$name.state" \
+    update image.dat --yes "$@" >"$OUT/$name.out" 2>/dev/null || status=$?
+  echo "exit $status" >>"$OUT/$name.out"
+  "$FW" history --export "$OUT/$name.record" >/dev/null
 }
 
 record wired-first fast.scn

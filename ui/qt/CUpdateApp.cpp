@@ -33,7 +33,9 @@ int CUpdateApp::InitInstance()
     }
     sleepInhibitor_ = MakeSystemSleepInhibitor();
     services_ = std::make_unique<QtWindowServices>();
-    dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
+    recording_ = std::make_unique<UpdateRecording>(devices_.Top(), *services_, RecordStore(DefaultRecordFolder()));
+    dialog_ = std::make_unique<CUpdateDlg>(recording_->Services(), recording_->Backend());
+    dialog_->SetUpdateObserver(&recording_->Observer());
     dialog_->SetSleepInhibitor(sleepInhibitor_.get());
     window_ = std::make_unique<UpdateWindow>(*dialog_, *services_, devices_.DeviceChanges());
     window_->DoModal();

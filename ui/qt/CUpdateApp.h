@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "devices/DeviceAssembly.h"
+#include "records/UpdateRecording.h"
 #include "system/SleepInhibitor.h"
 
 class CUpdateDlg;
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<SleepInhibitor> sleepInhibitor_;
     DeviceAssembly devices_;
     std::unique_ptr<QtWindowServices> services_;
+    std::unique_ptr<UpdateRecording> recording_;  // every update's record, under the dialog
     std::unique_ptr<CUpdateDlg> dialog_;
     std::unique_ptr<UpdateWindow> window_;
 };

@@ -5,6 +5,7 @@
 
 #include "system/SleepInhibitor.h"
 #include "devices/DeviceAssembly.h"
+#include "records/UpdateRecording.h"
 
 class CUpdateDlg;
 class UpdateDialog;
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<SleepInhibitor> sleepInhibitor_;
     DeviceAssembly devices_;
     std::unique_ptr<Win32WindowServices> services_;
+    std::unique_ptr<UpdateRecording> recording_;  // every update's record, under the dialog
     std::unique_ptr<CUpdateDlg> dialog_;
     std::unique_ptr<UpdateDialog> window_;
 };

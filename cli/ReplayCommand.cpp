@@ -1,0 +1,150 @@
+// `replay`: today's tool runs a recorded update again, against the device as
+// the record shows it, and says whether it does the same.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "cli/Command.h"
+#include "cli/ExitStatus.h"
+#include "cli/PrintableText.h"
+#include "cli/ReplayServices.h"
+#include "cli/VersionWords.h"
+#include "records/RecordText.h"
+#include "records/ReplayBackend.h"
+#include "records/ReplayImage.h"
+#include "system/Utf8Path.h"
+#include "ui/CUpdateDlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of our own under the system's temporary folder, removed with
+// its contents when done. The rebuilt firmware file goes there under a
+// fixed name: nothing in a record decides where a file is written.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::error_code code;
+        const fs::path base = fs::temp_directory_path(code);
+        std::random_device random;
+        for (int attempt = 0; !code && attempt < 16; ++attempt) {
+            const fs::path candidate = base / ("corvane-replay-" + std::to_string(random()));
+            if (fs::create_directory(candidate, code)) {
+                path_ = candidate;
+                return;
+            }
+        }
+    }
+    ~ScratchFolder()
+    {
+        std::error_code code;
+        if (!path_.empty()) fs::remove_all(path_, code);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+// One bounded refused chunk in the record's own way; a record of an
+// unbounded dialog cannot have refused a chunk more often than it has events.
+std::uint32_t ChunkRetryLimitFor(const UpdateRecord& record)
+{
+    if (record.chunkRetryLimit != 0) return record.chunkRetryLimit;
+    return static_cast<std::uint32_t>(record.events.size() + 1);
+}
+
+// The update as the record's user drove it: the route, the file, OK.
+// The dongle poll before the request is left out: it is not in the record.
+void DriveDialog(CUpdateDlg& dlg, ReplayServices& services, const UpdateRecord& record)
+{
+    dlg.SetChunkRetryLimit(ChunkRetryLimitFor(record));
+    dlg.OnInitDialog();
+    if (record.wireless) services.CheckRadio(IDC_WIRELESS);
+    dlg.StartUpdate();
+    const ThreadHandle worker = g_updateThread.load();
+    if (worker != kNoThread) services.WaitForThread(worker);
+    dlg.OnDestroy();
+    dlg.OnClose();
+}
+
+void PrintRecordLine(const UpdateRecord& record)
+{
+    std::printf("replaying the %s update of %s (%s, made by version %s on %s)\n",
+                record.wireless ? "wireless" : "wired", PrintableText(record.fileName).c_str(),
+                PrintableText(record.started).c_str(), PrintableText(record.toolVersion).c_str(),
+                PrintableText(record.system).c_str());
+}
+
+int RunReplay(DeviceSession&, const CommandArgs& args)
+{
+    const std::string& recordPath = args.positional[0];
+    UpdateRecord record;
+    std::string error;
+    if (!LoadRecordFile(recordPath, record, error)) {
+        PrintError(recordPath + ": not a record that can be replayed: " + error);
+        return ExitBadFile;
+    }
+    ScratchFolder scratch;
+    const fs::path firmware = scratch.Path() / "firmware.dat";
+    if (scratch.Path().empty() || !WriteFile(firmware, RebuildFirmwareFile(record))) {
+        PrintError("cannot write the rebuilt firmware file in the temporary folder");
+        return ExitUpdateFailed;
+    }
+    PrintRecordLine(record);
+    ReplayBackend player(record);
+    TerminalSettings settings;
+    settings.chosenFile = Utf8FromPath(firmware);
+    settings.uiLanguage = record.uiLanguage;
+    ReplayServices services(settings, player);
+    CUpdateDlg dlg(services, player);
+    dlg.SetUpdateObserver(&player);
+    DriveDialog(dlg, services, record);
+    if (const std::optional<std::string> difference = player.Verdict()) {
+        std::printf("the tool differs from the record at %s\n", PrintableText(*difference, true).c_str());
+        return ExitReplayDiffers;
+    }
+    std::printf("the same %zu exchanges and the same outcome (%s)\n", player.Exchanges(), OutcomeName(record.outcome));
+    return ExitDone;
+}
+
+}  // namespace
+
+Command ReplayCommand()
+{
+    return {"replay", "run a recorded update again against the recorded device",
+            "usage: corvane-fw replay RECORD\n"
+            "\n"
+            "Runs the update a record shows with this tool, against the device as\n"
+            "it answered then: each report the tool writes is compared with the\n"
+            "recorded one and answered with the recorded reply (a read that timed\n"
+            "out times out again, at once), each message with the recorded one,\n"
+            "which gets the answer the user gave. No device is touched and no\n"
+            "time is waited. The firmware file is rebuilt from the record (its\n"
+            "header, the bytes that went over the wire, and blocks made to match\n"
+            "the recorded CRCs).\n"
+            "\n"
+            "RECORD is a file from \"corvane-fw history --export\", or one in the\n"
+            "state folder.\n"
+            "\n"
+            "Exit status: 0 the same exchanges and the same outcome; 6 the tool\n"
+            "does otherwise (the first difference is shown: the exchange, the\n"
+            "command and block, the expected and actual bytes); 4 RECORD is not a\n"
+            "whole record; 2 wrong arguments.\n",
+            {{}, {}, 1, 1},
+            RunReplay};
+}

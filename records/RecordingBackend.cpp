@@ -1,0 +1,44 @@
+#include "records/RecordingBackend.h"
+
+#include "records/UpdateRecorder.h"
+
+std::vector<HidInterfaceInfo> RecordingBackend::Enumerate()
+{
+    std::vector<HidInterfaceInfo> interfaces = Inner().Enumerate();
+    recorder_.Listed(interfaces);
+    return interfaces;
+}
+
+std::optional<DeviceHandle> RecordingBackend::FindFirst(std::uint16_t vendorId, std::uint16_t productId)
+{
+    const std::optional<DeviceHandle> found = Inner().FindFirst(vendorId, productId);
+    if (found) recorder_.Found(vendorId, productId, *found);
+    return found;
+}
+
+DeviceHandle RecordingBackend::Open(const std::string& path)
+{
+    const DeviceHandle handle = Inner().Open(path);
+    recorder_.Opened(path, handle);
+    return handle;
+}
+
+int RecordingBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs)
+{
+    const int result = Inner().Write(handle, data, length, timeoutMs);
+    recorder_.Wrote(handle, data, length, result);
+    return result;
+}
+
+int RecordingBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
+{
+    const int result = Inner().Read(handle, data, length, timeoutMs);
+    recorder_.ReadDone(handle, data, length, timeoutMs, result);
+    return result;
+}
+
+void RecordingBackend::Close(DeviceHandle handle)
+{
+    recorder_.Closed(handle);
+    Inner().Close(handle);
+}

@@ -1,0 +1,237 @@
+#include "records/ReplayBackend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "records/CommandNames.h"
+
+namespace {
+
+constexpr char Digits[] = "0123456789abcdef";
+
+std::string Hex(const Report& report)
+{
+    std::string hex;
+    for (const std::uint8_t byte : report) {
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+std::string InterfaceText(const RecordedInterface& device)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04x:%04x", device.vendorId, device.productId);
+    return text;
+}
+
+Report ReportFrom(const std::uint8_t* data, std::size_t length)
+{
+    Report report{};
+    std::memcpy(report.data(), data, std::min(length, report.size()));
+    return report;
+}
+
+}  // namespace
+
+std::string DescribeEvent(const RecordEvent& event)
+{
+    switch (event.kind) {
+    case RecordEventKind::List:
+        return "a listing of the devices";
+    case RecordEventKind::Open:
+    case RecordEventKind::Find:
+        return "opening " + InterfaceText(event.device);
+    case RecordEventKind::Write:
+        return DescribeRequest(event.report) + " sent";
+    case RecordEventKind::Read:
+        return "a read";
+    case RecordEventKind::Message:
+        return "the message \"" + event.text + "\"";
+    }
+    return "an event";
+}
+
+void ReplayBackend::RequestStarts(const std::string&, const FirmwareHeader&, bool) { threads_.RequestStarts(); }
+
+void ReplayBackend::OutcomeSet(UpdateOutcome outcome, std::uint32_t, std::uint32_t)
+{
+    if (!threads_.Active()) return;
+    if (outcome == UpdateOutcome::Running) {
+        threads_.WorkerStarts();
+        return;
+    }
+    threads_.Ends();
+    std::lock_guard lock(mutex_);
+    outcome_ = outcome;
+}
+
+const RecordEvent* ReplayBackend::Peek()
+{
+    if (difference_ || next_ >= record_.events.size()) return nullptr;
+    return &record_.events[next_];
+}
+
+std::string ReplayBackend::Where()
+{
+    const RecordEvent* next = Peek();
+    if (next == nullptr) return "where the record has ended";
+    return "where the record has " + DescribeEvent(*next);
+}
+
+void ReplayBackend::Differ(const std::string& what)
+{
+    if (difference_) return;
+    difference_ = "exchange " + std::to_string(exchanges_ + 1) + " (event " + std::to_string(next_ + 1) + "): " + what;
+}
+
+DeviceHandle ReplayBackend::Map(int recorded)
+{
+    const DeviceHandle handle = nextHandle_++;
+    handles_[recorded] = handle;
+    return handle;
+}
+
+bool ReplayBackend::SameHandle(DeviceHandle handle, int recorded)
+{
+    const auto known = handles_.find(recorded);
+    return known != handles_.end() && known->second == handle;
+}
+
+std::vector<HidInterfaceInfo> ReplayBackend::Enumerate()
+{
+    if (!threads_.CallBelongs()) return {};
+    std::lock_guard lock(mutex_);
+    const RecordEvent* event = Peek();
+    std::vector<HidInterfaceInfo> interfaces;
+    if (event != nullptr && event->kind == RecordEventKind::List) {
+        for (std::size_t i = 0; i < event->interfaces.size(); ++i) {
+            const RecordedInterface& device = event->interfaces[i];
+            const std::string path = "replay/" + std::to_string(next_) + "/" + std::to_string(i);
+            listed_[path] = {next_, device};
+            interfaces.push_back({path, device.vendorId, device.productId, device.interfaceNumber});
+        }
+        ++next_;
+        return interfaces;
+    }
+    if (event != nullptr && event->kind == RecordEventKind::Find) {
+        // A record from a system that searches and opens in one call: the
+        // search shows the one device it found, which Open then takes.
+        if (event->handle == 0) {
+            ++next_;
+            return interfaces;
+        }
+        const std::string path = "replay/" + std::to_string(next_) + "/found";
+        listed_[path] = {next_, event->device};
+        interfaces.push_back({path, event->device.vendorId, event->device.productId, event->device.interfaceNumber});
+        return interfaces;
+    }
+    Differ("the tool looks for devices " + Where());
+    return interfaces;
+}
+
+DeviceHandle ReplayBackend::Open(const std::string& path)
+{
+    if (!threads_.CallBelongs()) return kNoDevice;
+    std::lock_guard lock(mutex_);
+    const RecordEvent* event = Peek();
+    const auto listed = listed_.find(path);
+    const bool opens = event != nullptr && (event->kind == RecordEventKind::Open || event->kind == RecordEventKind::Find);
+    if (!opens || listed == listed_.end() || listed->second.second != event->device) {
+        Differ("the tool opens " + (listed == listed_.end() ? path : InterfaceText(listed->second.second)) + " " +
+               Where());
+        return kNoDevice;
+    }
+    ++next_;
+    return event->handle == 0 ? kNoDevice : Map(event->handle);
+}
+
+int ReplayBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int)
+{
+    if (!threads_.CallBelongs()) return 1;
+    std::lock_guard lock(mutex_);
+    const Report written = ReportFrom(data, length);
+    const RecordEvent* event = Peek();
+    if (event == nullptr || event->kind != RecordEventKind::Write) {
+        Differ("the tool sends " + DescribeRequest(written) + " " + Where() + "\n  actual:   " + Hex(written));
+        return -1;
+    }
+    if (written != event->report || length != ReportSize) {
+        Differ("the tool sends " + DescribeRequest(written) + " where the record has " +
+               DescribeRequest(event->report) + "\n  expected: " + Hex(event->report) +
+               "\n  actual:   " + Hex(written));
+        return -1;
+    }
+    if (!SameHandle(handle, event->handle)) {
+        Differ("the tool sends " + DescribeRequest(written) + " to another device than the record");
+        return -1;
+    }
+    ++next_;
+    ++exchanges_;
+    return event->ok ? 1 : -1;
+}
+
+int ReplayBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
+{
+    if (!threads_.CallBelongs()) return -1;
+    std::lock_guard lock(mutex_);
+    const RecordEvent* event = Peek();
+    if (event == nullptr || event->kind != RecordEventKind::Read) {
+        Differ("the tool reads " + Where());
+        return -1;
+    }
+    if (!SameHandle(handle, event->handle) || event->waitMs != timeoutMs) {
+        Differ("the tool reads from another device or waits " + std::to_string(timeoutMs) +
+               " ms where the record waited " + std::to_string(event->waitMs) + " ms");
+        return -1;
+    }
+    ++next_;
+    if (!event->ok) return -1;  // timed out then; at once now
+    std::memcpy(data, event->report.data(), std::min(length, event->report.size()));
+    return 1;
+}
+
+void ReplayBackend::Close(DeviceHandle handle)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = handles_.begin(); it != handles_.end(); ++it) {
+        if (it->second != handle) continue;
+        handles_.erase(it);
+        return;
+    }
+}
+
+bool ReplayBackend::Message(const std::string& text)
+{
+    if (!threads_.CallBelongs()) return true;
+    std::lock_guard lock(mutex_);
+    const RecordEvent* event = Peek();
+    if (event == nullptr || event->kind != RecordEventKind::Message || event->text != text) {
+        Differ("the tool shows \"" + text + "\" " + Where());
+        return false;
+    }
+    ++next_;
+    return event->answeredOk;
+}
+
+std::optional<std::string> ReplayBackend::Verdict()
+{
+    std::lock_guard lock(mutex_);
+    if (difference_) return difference_;
+    if (next_ < record_.events.size()) {
+        Differ("the tool ended " + Where());
+        return difference_;
+    }
+    const UpdateOutcome outcome = outcome_.value_or(UpdateOutcome::None);
+    if (outcome != record_.outcome)
+        return std::string("the update ended ") + OutcomeName(outcome) + " where the record ended " +
+               OutcomeName(record_.outcome);
+    return std::nullopt;
+}
+
+std::size_t ReplayBackend::Exchanges()
+{
+    std::lock_guard lock(mutex_);
+    return exchanges_;
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/UpdateOutcome.h"
+#include "image/FirmwareHeader.h"
+#include "protocol/Reports.h"
+
+// A device interface as a record names it: its identity only, never the
+// system's path to it.
+struct RecordedInterface {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    int interfaceNumber = -1;
+
+    bool operator==(const RecordedInterface&) const = default;
+};
+
+// One step of an update as it went over the device interface, or one
+// message the user read.
+enum class RecordEventKind {
+    List,     // the present interfaces of the tool's vendor were listed
+    Open,     // one listed interface was opened (handle 0: it failed)
+    Find,     // a search in one call found and opened an interface (handle 0: none)
+    Write,    // a report was written (ok: within the wait)
+    Read,     // a report was read (ok), or the wait ended without one
+    Message,  // a message box, with the answer it got
+};
+
+struct RecordEvent {
+    RecordEventKind kind = RecordEventKind::Write;
+    std::uint64_t timeUs = 0;                   // since the request began
+    int handle = 0;                             // the record's own number for an open handle; 0 = none
+    std::vector<RecordedInterface> interfaces;  // List
+    RecordedInterface device;                   // Open, Find
+    Report report{};                            // Write, and Read when ok
+    bool ok = true;                             // Write, Read
+    int waitMs = 0;                             // Read: how long the tool was ready to wait
+    std::string text;                           // Message
+    bool answeredOk = true;                     // Message
+};
+
+// Everything kept about one update: what the tool was, what it was given
+// (the file's name, header and CRCs, never its image beyond what the
+// device was sent), every step on the wire and how it ended.
+struct UpdateRecord {
+    std::string toolVersion;
+    std::string system;   // "linux" or "windows"
+    std::string started;  // UTC, "2026-12-16T17:19:10Z"
+    std::uint16_t uiLanguage = 0;
+    bool wireless = false;
+    std::uint32_t chunkRetryLimit = 0;  // how often one refused chunk was sent again; 0: without end
+    std::string fileName;  // the base name only
+    FirmwareHeader header{};
+    std::uint16_t imageCrc = 0xFFFF;
+    std::vector<std::uint16_t> blockCrcs;  // one per BlockSize bytes of the image, the last maybe shorter
+    std::vector<RecordedInterface> devices;  // present when the request began
+    std::uint32_t versionBefore = 0;  // 0: the device was not asked
+    std::vector<RecordEvent> events;
+    UpdateOutcome outcome = UpdateOutcome::None;
+    std::uint32_t reportedVersion = 0;
+};
+
+// The outcome's name in records and in `history` ("succeeded", ...); the
+// parser accepts exactly these.
+const char* OutcomeName(UpdateOutcome outcome);
+bool OutcomeFromName(const std::string& name, UpdateOutcome& outcome);
+
+// The number of blocks an image of `imageSize` bytes has.
+std::size_t BlockCount(std::uint32_t imageSize);

@@ -1,0 +1,203 @@
+#include "records/UpdateRecorder.h"
+
+#include "records/RecordText.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
+#include "bytes/Crc16.h"
+#include "image/FirmwareFile.h"
+#include "protocol/Products.h"
+#include "system/Utf8Path.h"
+
+namespace {
+
+std::string UtcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// The image's CRC and each block's, read from the file as the update will
+// read it. Left empty when the file cannot be read whole (the update then
+// says so itself) or is larger than a record describes.
+void AddImageCrcs(const std::string& path, UpdateRecord& record)
+{
+    const std::uint32_t size = record.header.imageSize();
+    if (BlockCount(size) > MaxRecordBlocks) return;
+    std::vector<std::uint8_t> image(size);
+    std::vector<std::uint16_t> blocks;
+    for (std::uint32_t address = 0; address < size; address += BlockSize) {
+        const std::uint32_t length = std::min(BlockSize, size - address);
+        if (!ReadImageRange(path, address, length, image.data() + address)) return;
+        blocks.push_back(Crc16(image.data() + address, static_cast<std::int32_t>(length)));
+    }
+    record.imageCrc = Crc16(image.data(), static_cast<std::int32_t>(size));
+    record.blockCrcs = std::move(blocks);
+}
+
+}  // namespace
+
+std::vector<RecordedInterface> VendorInterfaces(const std::vector<HidInterfaceInfo>& interfaces)
+{
+    std::vector<RecordedInterface> ours;
+    for (const HidInterfaceInfo& info : interfaces)
+        if (info.vendorId == VendorId) ours.push_back({info.vendorId, info.productId, info.interfaceNumber});
+    return ours;
+}
+
+UpdateRecorder::UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, Sink sink)
+    : tool_(std::move(tool)), uiLanguage_(std::move(uiLanguage)), sink_(std::move(sink))
+{
+}
+
+void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader& header, bool wireless)
+{
+    UpdateRecord record;
+    record.toolVersion = tool_.version;
+    record.system = tool_.system;
+    record.started = UtcNow();
+    record.uiLanguage = uiLanguage_();
+    record.wireless = wireless;
+    record.chunkRetryLimit = chunkRetryLimit_.load();
+    record.fileName = Utf8FromPath(PathFromUtf8(path).filename());  // no other part of the user's path
+    record.header = header;
+    AddImageCrcs(path, record);
+    std::lock_guard lock(mutex_);
+    record.devices = present_;
+    record_ = std::move(record);
+    start_ = std::chrono::steady_clock::now();
+    handles_.clear();
+    nextHandle_ = 1;
+    threads_.RequestStarts();
+}
+
+void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion)
+{
+    if (!threads_.Active()) return;  // a request that chose no readable file
+    if (outcome == UpdateOutcome::Running) {
+        std::lock_guard lock(mutex_);
+        record_.versionBefore = deviceVersion;
+        threads_.WorkerStarts();
+        return;
+    }
+    threads_.Ends();
+    if (outcome == UpdateOutcome::Cancelled) return;
+    UpdateRecord finished;
+    {
+        std::lock_guard lock(mutex_);
+        record_.outcome = outcome;
+        record_.reportedVersion = reportedVersion;
+        finished = std::move(record_);
+        record_ = UpdateRecord();
+    }
+    if (sink_) sink_(finished);
+}
+
+RecordEvent UpdateRecorder::NewEvent(RecordEventKind kind)
+{
+    RecordEvent event;
+    event.kind = kind;
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    event.timeUs = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    return event;
+}
+
+int UpdateRecorder::RecordHandle(DeviceHandle handle)
+{
+    const auto known = handles_.find(handle);
+    if (known != handles_.end()) return known->second;
+    const int number = nextHandle_++;
+    handles_[handle] = number;
+    return number;
+}
+
+void UpdateRecorder::Add(RecordEvent event)
+{
+    if (record_.events.size() < MaxRecordEvents) record_.events.push_back(std::move(event));
+}
+
+void UpdateRecorder::Listed(const std::vector<HidInterfaceInfo>& interfaces)
+{
+    const bool belongs = threads_.CallBelongs();
+    std::lock_guard lock(mutex_);
+    identities_.clear();
+    for (const HidInterfaceInfo& info : interfaces)
+        identities_[info.path] = {info.vendorId, info.productId, info.interfaceNumber};
+    present_ = VendorInterfaces(interfaces);
+    if (!belongs) return;
+    RecordEvent event = NewEvent(RecordEventKind::List);
+    event.interfaces = present_;
+    Add(std::move(event));
+}
+
+void UpdateRecorder::Opened(const std::string& path, DeviceHandle handle)
+{
+    if (!threads_.CallBelongs()) return;
+    std::lock_guard lock(mutex_);
+    RecordEvent event = NewEvent(RecordEventKind::Open);
+    const auto identity = identities_.find(path);
+    if (identity != identities_.end()) event.device = identity->second;
+    event.handle = handle == kNoDevice ? 0 : RecordHandle(handle);
+    Add(std::move(event));
+}
+
+void UpdateRecorder::Found(std::uint16_t vendorId, std::uint16_t productId, DeviceHandle handle)
+{
+    if (!threads_.CallBelongs()) return;
+    std::lock_guard lock(mutex_);
+    RecordEvent event = NewEvent(RecordEventKind::Find);
+    event.device = {vendorId, productId, 2};
+    event.handle = handle == kNoDevice ? 0 : RecordHandle(handle);
+    Add(std::move(event));
+}
+
+void UpdateRecorder::Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result)
+{
+    if (!threads_.CallBelongs()) return;
+    std::lock_guard lock(mutex_);
+    RecordEvent event = NewEvent(RecordEventKind::Write);
+    event.handle = RecordHandle(handle);
+    std::copy_n(data, std::min(length, event.report.size()), event.report.begin());
+    event.ok = result == 1;
+    Add(std::move(event));
+}
+
+void UpdateRecorder::ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs,
+                              int result)
+{
+    if (!threads_.CallBelongs()) return;
+    std::lock_guard lock(mutex_);
+    RecordEvent event = NewEvent(RecordEventKind::Read);
+    event.handle = RecordHandle(handle);
+    event.waitMs = waitMs;
+    event.ok = result == 1;
+    if (event.ok) std::copy_n(data, std::min(length, event.report.size()), event.report.begin());
+    Add(std::move(event));
+}
+
+void UpdateRecorder::Closed(DeviceHandle handle)
+{
+    std::lock_guard lock(mutex_);
+    handles_.erase(handle);  // the system may hand the same number out again
+}
+
+void UpdateRecorder::MessageShown(const std::string& text, bool answeredOk)
+{
+    if (!threads_.CallBelongs()) return;
+    std::lock_guard lock(mutex_);
+    RecordEvent event = NewEvent(RecordEventKind::Message);
+    event.text = text.substr(0, MaxRecordText);
+    event.answeredOk = answeredOk;
+    Add(std::move(event));
+}

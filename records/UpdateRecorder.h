@@ -1,0 +1,69 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "hid/HidBackend.h"
+#include "records/UpdateRecord.h"
+#include "records/UpdateThreads.h"
+#include "ui/UpdateObserver.h"
+
+// The tool that makes a record, as the record names it.
+struct ToolIdentity {
+    std::string version;
+    std::string system;  // "linux" or "windows"
+};
+
+// Builds the record of each update request from what the dialog tells it
+// (where a request starts and how it ends), what the devices were asked and
+// answered (RecordingBackend) and what the user read (RecordingServices).
+// A request that ends with Cancel at the confirmation leaves no record: no
+// update happened. Every finished record goes to `sink`, on the thread that
+// ended the update. Thread-safe.
+class UpdateRecorder : public UpdateObserver {
+public:
+    using Sink = std::function<void(const UpdateRecord& record)>;
+    UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, Sink sink);
+
+    // How often the dialog sends one refused chunk again (0: without end).
+    void SetChunkRetryLimit(std::uint32_t limit) { chunkRetryLimit_ = limit; }
+
+    void RequestStarts(const std::string& path, const FirmwareHeader& header, bool wireless) override;
+    void OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion) override;
+
+    // What went over the device interface.
+    void Listed(const std::vector<HidInterfaceInfo>& interfaces);
+    void Opened(const std::string& path, DeviceHandle handle);
+    void Found(std::uint16_t vendorId, std::uint16_t productId, DeviceHandle handle);
+    void Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result);
+    void ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs, int result);
+    void Closed(DeviceHandle handle);
+    // A message box and the answer it got.
+    void MessageShown(const std::string& text, bool answeredOk);
+
+private:
+    RecordEvent NewEvent(RecordEventKind kind);  // callers hold mutex_
+    int RecordHandle(DeviceHandle handle);       // callers hold mutex_
+    void Add(RecordEvent event);                 // callers hold mutex_
+
+    const ToolIdentity tool_;
+    const std::function<std::uint16_t()> uiLanguage_;
+    const Sink sink_;
+    std::atomic<std::uint32_t> chunkRetryLimit_{0};
+    UpdateThreads threads_;
+    std::mutex mutex_;
+    UpdateRecord record_;
+    std::chrono::steady_clock::time_point start_;
+    std::map<DeviceHandle, int> handles_;  // open handles -> the record's numbers
+    int nextHandle_ = 1;
+    std::map<std::string, RecordedInterface> identities_;  // listed paths
+    std::vector<RecordedInterface> present_;              // the last list of the tool's vendor
+};
+
+// Our vendor's interfaces only: a record names no other device of the user's.
+std::vector<RecordedInterface> VendorInterfaces(const std::vector<HidInterfaceInfo>& interfaces);

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "records/RecordStore.h"
+#include "records/RecordingBackend.h"
+#include "records/RecordingServices.h"
+#include "records/UpdateRecorder.h"
+
+// Keeps a record of every update a dialog runs, in `store`. A front end
+// builds the dialog on Backend() and Services() and sets Observer() as its
+// update observer. A record that cannot be saved changes nothing of the
+// update: it is said in one line of debug output.
+class UpdateRecording {
+public:
+    UpdateRecording(HidBackend& devices, WindowServices& services, RecordStore store);
+    UpdateRecording(const UpdateRecording&) = delete;
+    UpdateRecording& operator=(const UpdateRecording&) = delete;
+
+    HidBackend& Backend() { return backend_; }
+    WindowServices& Services() { return services_; }
+    UpdateObserver& Observer() { return recorder_; }
+    // The dialog's bound on one refused chunk's repetitions, for the record.
+    void SetChunkRetryLimit(std::uint32_t limit) { recorder_.SetChunkRetryLimit(limit); }
+
+private:
+    void Keep(const UpdateRecord& record);
+
+    WindowServices& debugOutput_;
+    RecordStore store_;
+    UpdateRecorder recorder_;
+    RecordingBackend backend_;
+    RecordingServices services_;
+};
+
+// This build of the tool, as its records name it.
+ToolIdentity ThisTool();

@@ -1,0 +1,140 @@
+// The records an update leaves, as a user reaches them: `history` lists and
+// exports them, `replay` runs one again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/cli/CliRunner.h"
+
+namespace {
+
+constexpr std::size_t TwoBlocks = 2 * 4096 - 100;
+
+class RecordCommands : public ::testing::Test {
+protected:
+    // Runs corvane-fw with the records in this test's own state folder.
+    CliResult Run(std::vector<std::string> args, const std::string& stateHome = "")
+    {
+        return RunCli(args, {{"XDG_STATE_HOME", stateHome.empty() ? dir.Path("state") : stateHome}});
+    }
+
+    CliResult Update(const std::vector<std::string>& extra = {}, const std::string& stateHome = "")
+    {
+        std::vector<std::string> args{"--emulate=" + dir.Write("test.scn", FastScenario()), "update",
+                                      dir.Path("private-folder/fw.dat"), "--yes"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args, stateHome);
+    }
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir.Path("private-folder"));
+        dir.Write("private-folder/fw.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(TwoBlocks)));
+    }
+
+    std::string Exported()
+    {
+        const CliResult run = Run({"history", "--export", dir.Path("exported.record")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return ReadText(dir.Path("exported.record"));
+    }
+
+    TempDir dir;
+};
+
+TEST_F(RecordCommands, UpdateIsListedExportedAndReplaysToItsEnd)
+{
+    ASSERT_EQ(Update().status, 0);
+    const CliResult history = Run({"history"});
+    EXPECT_EQ(history.status, 0) << history.err;
+    EXPECT_NE(history.out.find(" 1  "), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("keyboard 4b3d:7a11  wired  1.00 -> 1.05  succeeded  (fw.dat 1.05)"),
+              std::string::npos)
+        << history.out;
+    const CliResult json = Run({"history", "--json"});
+    EXPECT_NE(json.out.find("\"versionBefore\": \"1.00\", \"versionAfter\": \"1.05\", \"outcome\": \"succeeded\""),
+              std::string::npos)
+        << json.out;
+
+    const std::string record = Exported();
+    EXPECT_NE(record.find("\nfile fw.dat\n"), std::string::npos);
+    EXPECT_EQ(record.find("private-folder"), std::string::npos) << "a record names no folder of the user's";
+    EXPECT_NE(record.find("message ok Firmware Version:  1.05 and current is 1.00 %0a"), std::string::npos);
+
+    const CliResult replay = Run({"replay", dir.Path("exported.record")});
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+    EXPECT_NE(replay.out.find("the same "), std::string::npos) << replay.out;
+    EXPECT_NE(replay.out.find(" exchanges and the same outcome (succeeded)"), std::string::npos) << replay.out;
+}
+
+// A tool that sends other bytes than the recorded one is caught at the
+// first such report, named with its command and block.
+TEST_F(RecordCommands, ReplayNamesTheFirstExchangeThatDiffers)
+{
+    ASSERT_EQ(Update().status, 0);
+    std::string record = Exported();
+    // The record's second block CRC query asks for another range.
+    const std::string query = "ok 8105c30000000c00";
+    const std::size_t first = record.find(query);
+    const std::size_t second = record.find(query, first + 1);
+    ASSERT_NE(second, std::string::npos);
+    record[second + query.size() + 3] ^= 1;  // a bit of the payload's CRC
+    const CliResult replay = Run({"replay", dir.Write("changed.record", record)});
+    EXPECT_EQ(replay.status, 6) << replay.out << replay.err;
+    EXPECT_NE(replay.out.find("the tool sends block CRC (0xc3), block 1"), std::string::npos) << replay.out;
+    EXPECT_NE(replay.out.find("\n  expected: 8105c3"), std::string::npos) << replay.out;
+    EXPECT_NE(replay.out.find("\n  actual:   8105c3"), std::string::npos) << replay.out;
+}
+
+TEST_F(RecordCommands, ReplayRefusesWhatIsNotARecord)
+{
+    ASSERT_EQ(Update().status, 0);
+    const std::string record = Exported();
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"truncated", record.substr(0, record.size() * 2 / 3)},
+        {"corrupted", std::string(record).replace(record.find("outcome "), 8, "outcome\t")},
+        {"foreign", "\x7f" "ELF\x02\x01\x01 not a record at all"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        const CliResult replay = Run({"replay", dir.Write(std::string(c.name) + ".record", c.text)});
+        EXPECT_EQ(replay.status, 4) << c.name << ": " << replay.out << replay.err;
+        EXPECT_NE(replay.err.find("not a record that can be replayed"), std::string::npos) << c.name << replay.err;
+    }
+    EXPECT_EQ(Run({"replay", dir.Path("missing.record")}).status, 4);
+}
+
+TEST_F(RecordCommands, NoRecordAndAnUnwritableFolderLeaveTheUpdateAsItIs)
+{
+    const CliResult quiet = Update({"--no-record"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("state")));
+
+    dir.Write("not-a-folder", std::string("file"));
+    const CliResult blocked = Update({}, dir.Path("not-a-folder"));
+    EXPECT_EQ(blocked.status, 0) << blocked.err;
+    EXPECT_EQ(blocked.out, quiet.out);
+    const std::string said = "the update's record was not kept";
+    const std::size_t at = blocked.err.find(said);
+    EXPECT_NE(at, std::string::npos) << blocked.err;
+    EXPECT_EQ(blocked.err.find(said, at + 1), std::string::npos) << "said once";
+}
+
+TEST_F(RecordCommands, HistorySaysWhatItCannotRead)
+{
+    ASSERT_EQ(Update().status, 0);
+    dir.Write("state/corvane-keyboard-update/update-20000101-000000-00.record", std::string("garbage\n"));
+    const CliResult history = Run({"history"});
+    EXPECT_EQ(history.status, 4);
+    EXPECT_NE(history.out.find(" 1  "), std::string::npos) << history.out;  // the readable one still listed
+    EXPECT_NE(history.out.find(" 2  update-20000101-000000-00.record  not a readable record"), std::string::npos)
+        << history.out;
+    EXPECT_EQ(Run({"history", "--export", dir.Path("out.record"), "2"}).status, 4);
+    EXPECT_EQ(Run({"history", "--export", dir.Path("out.record"), "3"}).status, 4);
+    EXPECT_EQ(Run({"history", "--export", dir.Path("out.record"), "zero"}).status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// A record made under the dialog, on the emulated devices: what it holds is
+// checked against what the emulator received and what the user was shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "protocol/Products.h"
+#include "records/RecordText.h"
+#include "records/UpdateRecording.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UpdateBench.h"
+
+namespace {
+
+class DialogRecording : public UpdateBench {
+protected:
+    // The dialog of UpdateBench, rebuilt over the recording layers.
+    void StartRecording(const std::string& folder)
+    {
+        Start();
+        dlg.reset();
+        ResetProcessState();
+        recording = std::make_unique<UpdateRecording>(*hooked, ui, RecordStore(folder));
+        dlg = std::make_unique<CUpdateDlg>(recording->Services(), recording->Backend());
+        dlg->SetUpdateObserver(&recording->Observer());
+        dlg->OnInitDialog();
+    }
+
+    void TearDown() override
+    {
+        if (dlg) {
+            WaitForWorker();
+            if (g_pollThread != kNoThread) dlg->OnWiredRoute();
+        }
+        ui.JoinAll();
+        dlg.reset();
+        recording.reset();
+        UpdateBench::TearDown();
+    }
+
+    std::vector<UpdateRecord> Records(const std::string& folder)
+    {
+        std::vector<UpdateRecord> records;
+        for (const StoredRecord& stored : RecordStore(folder).List()) {
+            UpdateRecord record;
+            std::string error;
+            EXPECT_TRUE(LoadRecordFile(stored.path, record, error)) << error;
+            records.push_back(record);
+        }
+        return records;
+    }
+
+    TempFolder state;
+    std::unique_ptr<UpdateRecording> recording;
+};
+
+TEST_F(DialogRecording, HoldsWhatWentOverTheWireAndWhatTheUserRead)
+{
+    StartRecording(state.Dir());
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
+    Update(file.Path());
+    ASSERT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+
+    const std::vector<UpdateRecord> records = Records(state.Dir());
+    ASSERT_EQ(records.size(), 1u);
+    const UpdateRecord& record = records[0];
+    EXPECT_EQ(record.outcome, UpdateOutcome::Succeeded);
+    EXPECT_EQ(record.reportedVersion, 105u);
+    EXPECT_EQ(record.versionBefore, dlg->DeviceVersion());
+    EXPECT_FALSE(record.wireless);
+    // The name, never the folder the user keeps it in.
+    EXPECT_EQ(record.fileName, std::filesystem::path(file.Path()).filename().string());
+    EXPECT_EQ(RecordText(record).find(std::filesystem::path(file.Path()).parent_path().string()), std::string::npos);
+    EXPECT_EQ(record.blockCrcs.size(), 2u);
+
+    // Every report the keyboard received, in order, and nothing else.
+    std::vector<Report> received, recorded;
+    for (const WireRecord& wire : emulator->Transcript())
+        if (wire.toDevice) received.push_back(wire.bytes);
+    std::vector<std::string> messages;
+    for (const RecordEvent& event : record.events) {
+        if (event.kind == RecordEventKind::Write) recorded.push_back(event.report);
+        if (event.kind == RecordEventKind::Message) messages.push_back(event.text);
+    }
+    EXPECT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded, received);
+    // The confirmation and the result, as shown.
+    EXPECT_EQ(messages, ui.BoxTexts());
+}
+
+TEST_F(DialogRecording, CancelledConfirmationLeavesNoRecord)
+{
+    StartRecording(state.Dir());
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
+    Update(file.Path(), {IDCANCEL});
+    ASSERT_EQ(dlg->Outcome(), UpdateOutcome::Cancelled);
+    EXPECT_TRUE(RecordStore(state.Dir()).List().empty());
+}
+
+TEST_F(DialogRecording, FailedUpdateIsRecordedWithItsOutcome)
+{
+    StartRecording(state.Dir());
+    TempFirmwareFile file(105, 0, DonglePid + 1, PatternImage(100));  // no such device
+    Update(file.Path());
+    ASSERT_EQ(dlg->Outcome(), UpdateOutcome::NotSupported);
+    const std::vector<UpdateRecord> records = Records(state.Dir());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].outcome, UpdateOutcome::NotSupported);
+    ASSERT_FALSE(records[0].events.empty());
+    EXPECT_EQ(records[0].events.back().kind, RecordEventKind::Message);  // "not supported"
+}
+
+TEST_F(DialogRecording, UnwritableFolderChangesNothingAndIsSaidOnce)
+{
+    std::ofstream(state.Path("file")) << "in the way";
+    StartRecording(state.Path("file") + "/records");
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
+    Update(file.Path());
+    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+    const std::vector<std::string> lines = ui.DebugLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("record was not kept"), std::string::npos) << lines[0];
+}
+
+}  // namespace
