@@ -51,16 +51,6 @@ void CUpdateDlg::OnDestroy()
 
 std::string CUpdateDlg::LoadText(int index) { return ::LoadText(m_ui.UserUiLanguage(), index); }
 
-bool CUpdateDlg::ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest)
-{
-    return m_image.ReadImageRange(address, size, dest);
-}
-
-std::optional<std::uint16_t> CUpdateDlg::ImageRangeCrc(std::uint32_t address, std::uint32_t size)
-{
-    return m_image.ImageRangeCrc(address, size);
-}
-
 void CUpdateDlg::ShowText(const std::string& text)
 {
     m_ui.MessageBox(this, text, std::nullopt, MsgButtons::Ok);

@@ -4,11 +4,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hid/CHid.h"
 #include "image/FirmwareHeader.h"
-#include "engine/FileImageSource.h"
 #include "engine/UpdateOutcome.h"
+#include "engine/UpdateProcedure.h"
 #include "ui/WindowServices.h"
 
 class HidBackend;
@@ -55,11 +56,8 @@ public:
     void PollDongle(DeviceHandle dongle);
 
     // --- the update procedure (worker thread) ---
-    void RunUpdate(DeviceHandle device, FirmwareHeader header);
-
-    // --- the firmware file, read from the chosen path at each call ---
-    bool ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest);
-    std::optional<std::uint16_t> ImageRangeCrc(std::uint32_t address, std::uint32_t size);
+    // Runs `job`, whose image is the copy read when the file was chosen.
+    void RunUpdate(const UpdateJob& job);
 
     // The text of `index` in the user's language.
     std::string LoadText(int index);
@@ -76,7 +74,8 @@ public:
     std::uint32_t ReportedVersion() const { return m_reportedVersion.load(); }
     // Bounds one refused chunk's repetitions (0 = without end, the dialog's way).
     void SetChunkRetryLimit(std::uint32_t limit) { m_chunkRetryLimit = limit; }
-    // Held from the confirmation until the update ends, whatever its end.
+    // Held from the confirmation until the update ends, whatever its end:
+    // let go before the box that tells the end.
     void SetSleepInhibitor(SleepInhibitor* inhibitor) { m_sleepInhibitor = inhibitor; }
 
     // Pauses of the dialog's own.
@@ -99,6 +98,9 @@ private:
 
     // The end of an update, on the worker: the dialog back to the user.
     void EndUpdate();
+    // Lets system sleep come again: before the update's result box, so
+    // that the hold does not last while the box waits for the user.
+    void ReleaseSleepHold();
 
     // Steps of the dongle poll (poll thread).
     void ProbeDongleOnce(CHid& hid);
@@ -113,7 +115,9 @@ private:
     WindowServices& m_ui;
     FirmwareHeader m_header{};
     std::string m_path;
-    FileImageSource m_image{m_path};  // the update reads the chosen file through it
+    // The chosen file's image, read with its header in one open: the
+    // confirmation describes these bytes, and the update programs them.
+    std::vector<std::uint8_t> m_image;
     std::uint32_t m_deviceVersion = 0;
 
     std::atomic<UpdateOutcome> m_outcome{UpdateOutcome::None};
@@ -129,7 +133,3 @@ private:
     std::mutex m_pollLife;
     bool m_pollLive = false;
 };
-
-// The worker thread's routine: copies the dialog's header and the handed
-// over device, and runs the update.
-void UpdateWorker();

@@ -1,7 +1,9 @@
 // The update button: choose a file, find the device for the route, show the
 // file's version beside the device's, and on OK hand the device to a worker.
+#include <memory>
 #include <mutex>
 
+#include "engine/MemoryImageSource.h"
 #include "engine/VersionTexts.h"
 #include "image/FirmwareFile.h"
 #include "protocol/Queries.h"
@@ -13,6 +15,11 @@
 namespace {
 
 constexpr std::size_t CurrentDirectoryBuffer = 256;  // characters, terminator included
+
+// The same in both languages, like the request's other checks.
+constexpr const char* FileTooLargeText =
+    "The firmware file is too large: its header announces an image of %u bytes, more than any keyboard's "
+    "firmware (%u bytes at most).\n";
 
 }  // namespace
 
@@ -49,26 +56,36 @@ bool CUpdateDlg::ChooseFile()
     return true;
 }
 
+// Reads the chosen file whole, header and image, in one open, and closes it:
+// the update programs this copy, whatever happens to the file later.
 // Refuses, before any device is touched, a file that cannot hold the image
-// it announces: nothing is ever written to a device from such a file.
+// it announces or holds one too large for any keyboard: nothing is ever
+// written to a device from such a file.
 bool CUpdateDlg::ReadChosenHeader()
 {
     std::uint64_t length = 0;
     std::string lockFallback;  // the filesystem gave no exclusive lock (NFS): say how the file is read
-    const HeaderReadResult read = ReadFirmwareHeader(m_path, m_header, &length, &lockFallback);
+    FirmwareImage firmware{m_header, {}};
+    const ImageReadResult read = ReadFirmwareImage(m_path, firmware, &length, &lockFallback);
     if (!lockFallback.empty()) m_ui.DebugOutput(lockFallback);
+    m_header = firmware.header;
+    m_image = std::move(firmware.image);
     switch (read) {
-    case HeaderReadResult::Ok:
+    case ImageReadResult::Ok:
         return true;
-    case HeaderReadResult::CannotOpen:
+    case ImageReadResult::CannotOpen:
+    case ImageReadResult::ReadFailed:
         SetOutcome(UpdateOutcome::FileUnreadable);
         return false;
-    case HeaderReadResult::TooShortForHeader:
+    case ImageReadResult::TooShortForHeader:
         ShowText(LoadText(TextFileTooShortForHeader));
         break;
-    case HeaderReadResult::TooShortForImage:
+    case ImageReadResult::TooShortForImage:
         ShowText(Format(LoadText(TextFileTooShortForImage).c_str(), m_header.imageSize(),
                         static_cast<unsigned long long>(length)));
+        break;
+    case ImageReadResult::TooLarge:
+        ShowText(Format(FileTooLargeText, m_header.imageSize(), MaxFirmwareImage));
         break;
     }
     SetOutcome(UpdateOutcome::FileDamaged);
@@ -148,7 +165,21 @@ void CUpdateDlg::StartWorker(DeviceHandle device)
     SetOutcome(UpdateOutcome::Running);
     const ThreadHandle previous = g_updateThread.exchange(kNoThread);
     if (previous != kNoThread) m_ui.ReleaseThread(previous);
-    const ThreadHandle worker = m_ui.StartThread(UpdateWorker);
+    // Everything the update works on goes with the worker: the device, a
+    // copy of the header, the route as confirmed, and the image read when
+    // the file was chosen.
+    const bool wireless = g_viaDongle.load() != 0;
+    const CommandRoute route = wireless ? CommandRoute::Relayed : CommandRoute::Cable;
+    auto image = std::make_shared<MemoryImageSource>(m_image);
+    UpdateJob job;
+    job.device = device;
+    job.header = m_header;
+    job.wireless = wireless;
+    job.route = [route] { return route; };
+    job.image = image.get();
+    job.chunkRetryLimit = m_chunkRetryLimit.load();
+    job.beforeResult = [this] { ReleaseSleepHold(); };
+    const ThreadHandle worker = m_ui.StartThread([this, job, image] { RunUpdate(job); });
     g_updateThread = worker;
     if (worker != kNoThread) return;
     // Nothing runs the update: give the dialog back to the user.

@@ -7,29 +7,12 @@
 #include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
 
-void UpdateWorker()
+void CUpdateDlg::RunUpdate(const UpdateJob& job)
 {
-    CUpdateDlg* dlg = g_dlg.load();
-    const FirmwareHeader header = dlg->Header();
-    const DeviceHandle device = g_updateDevice.load();
-    dlg->RunUpdate(device, header);
-}
-
-void CUpdateDlg::RunUpdate(DeviceHandle device, FirmwareHeader header)
-{
-    if (device == kNoDevice) {  // the request never starts the worker so
+    if (job.device == kNoDevice) {  // the request never starts the worker so
         EndUpdate();
         return;
     }
-    UpdateJob job;
-    job.device = device;
-    job.header = header;
-    job.wireless = m_ui.RadioState(g_radioWireless) != 0;
-    // The route byte of every command follows g_viaDongle, which the
-    // request set before the worker started.
-    job.route = [] { return g_viaDongle.load() != 0 ? CommandRoute::Relayed : CommandRoute::Cable; };
-    job.image = &m_image;
-    job.chunkRetryLimit = m_chunkRetryLimit.load();
     const auto loadText = [this](int index) { return LoadText(index); };
     UpdateProcedure procedure(m_hid, UpdateSurface{m_ui, this, g_progress, loadText});
     const UpdateResult result = procedure.Run(job);
@@ -39,11 +22,16 @@ void CUpdateDlg::RunUpdate(DeviceHandle device, FirmwareHeader header)
     SetOutcome(result.outcome);  // last: whoever sees it change finds the dialog handed back
 }
 
+void CUpdateDlg::ReleaseSleepHold()
+{
+    if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Release();
+}
+
 // Gives the dialog back to the user; in the wireless route, and only if it
 // is still selected, has the dongle probed once and the poll started again.
 void CUpdateDlg::EndUpdate()
 {
-    if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Release();
+    ReleaseSleepHold();  // when the update ended without a result box
     m_ui.EnableControl(g_btnUpdate, 1);
     m_ui.EnableControl(g_radioWired, 1);
     m_ui.EnableControl(g_radioWireless, 1);
