@@ -51,3 +51,26 @@ void BenchServices::Sleep(std::uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+void BenchServices::PostToUiThread(std::function<void()> work)
+{
+    if (!queuePosts_) {
+        work();
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    work_.push_back(std::move(work));
+    posted_.notify_all();
+}
+
+bool BenchServices::RunPosted(std::chrono::milliseconds limit)
+{
+    std::deque<std::function<void()>> work;
+    {
+        std::unique_lock lock(mutex_);
+        if (!posted_.wait_for(lock, limit, [&] { return !work_.empty(); })) return false;
+        work.swap(work_);
+    }
+    for (auto& item : work) item();
+    return true;
+}

@@ -118,6 +118,9 @@ void ClickRows(BenchTable& table)
     table.Row("wired radio, during the probe at an update's end", Fmt("%.1f ms", blocks.wiredAtUpdateEnd));
     table.Row("wireless radio, during the probe at an update's end", Fmt("%.1f ms", blocks.wirelessAtUpdateEnd));
     table.Row("the longest of them", Fmt("%.1f ms", longest), "< 100 ms", longest >= 0 && longest < 100);
+    const double updateClick = MeasureUpdateClickWithSilentDongle();
+    table.Section("Update click with a silent dongle: the UI thread held, click to box");
+    table.Row("the longest hold", Fmt("%.1f ms", updateClick), "< 100 ms", updateClick >= 0 && updateClick < 100);
 }
 
 void MemoryRows(BenchTable& table)

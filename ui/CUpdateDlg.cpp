@@ -39,8 +39,9 @@ int CUpdateDlg::OnInitDialog()
 
 void CUpdateDlg::OnClose()
 {
-    const ThreadHandle worker = g_updateThread.exchange(kNoThread);
-    if (worker != kNoThread) m_ui.ReleaseThread(worker);
+    m_closed = true;  // a request still asking the device ends without a box
+    for (ThreadHandle thread : {g_updateThread.exchange(kNoThread), m_requestThread.exchange(kNoThread)})
+        if (thread != kNoThread) m_ui.ReleaseThread(thread);
 }
 
 void CUpdateDlg::OnDestroy()

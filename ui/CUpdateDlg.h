@@ -33,7 +33,16 @@ public:
     void OnDestroy();
 
     // --- the update request (the update button) ---
+    // On the UI thread: the file dialog and the file's read; then the
+    // controls are held while a thread of its own finds and asks the
+    // device, and the confirmation (or the message that stops the request)
+    // comes back to the UI thread through PostToUiThread.
     void StartUpdate();
+    // Waits until the request's device work is done and, when the user
+    // confirmed, the update's worker has ended. For front ends that drive
+    // the dialog without a message loop (the command line, tests), whose
+    // services run posted work at once.
+    void WaitForUpdate();
 
     // --- routes and device watching ---
     void CheckWiredDevice();
@@ -86,11 +95,26 @@ private:
     void ShowText(const std::string& text);
     void SetOutcome(UpdateOutcome outcome) { m_outcome = outcome; }
 
+    // What the request's thread learned from the device: the open device
+    // and its version, or the message that stops the request.
+    struct DeviceAnswer {
+        DeviceHandle device = kNoDevice;
+        std::uint32_t version = 0;
+        std::string refusal;  // shown when there is no device
+        UpdateOutcome outcome = UpdateOutcome::None;
+    };
+
     // Steps of the update request.
     bool ChooseFile();
     bool ReadChosenHeader();
-    DeviceHandle OpenWirelessDevice();
-    DeviceHandle OpenWiredDevice();
+    void HoldControlsForRequest();
+    void GiveControlsBackAfterRequest();
+    // On the request's thread: finds and asks the device for the route.
+    DeviceAnswer AskDevice(bool wireless, std::uint32_t filePid);
+    DeviceAnswer OpenWirelessDevice();
+    DeviceAnswer OpenWiredDevice(std::uint32_t filePid);
+    // Back on the UI thread: the confirmation, or the message, and the start.
+    void AnswerRequest(const DeviceAnswer& answer);
     std::string ConfirmationText();
     void LaunchWorker(DeviceHandle device);
     void HandControlsToWorker();
@@ -124,6 +148,13 @@ private:
     std::atomic<std::uint32_t> m_reportedVersion{0};
     std::atomic<std::uint32_t> m_chunkRetryLimit{0};
     SleepInhibitor* m_sleepInhibitor = nullptr;
+    // Set from the click until the confirmation's answer: the device is
+    // being asked, the controls are held, and neither the device watching
+    // nor the poll gives the button back meanwhile. Changed under m_pollLife.
+    std::atomic<bool> m_requesting{false};
+    std::atomic<ThreadHandle> m_requestThread{kNoThread};
+    // The dialog was closed: an answer that comes after is dropped.
+    std::atomic<bool> m_closed{false};
     // Starting and stopping the poll never happen on two threads at once: the
     // route handlers (UI thread) and the end of an update (worker) take it.
     // Nobody holds it while a device is read.

@@ -11,7 +11,7 @@
 void CUpdateDlg::CheckWiredDevice()
 {
     if (m_ui.RadioState(g_radioWireless)) return;
-    if (g_updating != 0) return;  // the button stays disabled until the update ends
+    if (g_updating != 0 || m_requesting) return;  // the button stays disabled until the update ends
     for (std::uint16_t pid : WiredPids) {
         DeviceHandle device;
         m_hid.FindDevice(device, VendorId, pid);
@@ -129,7 +129,11 @@ void CUpdateDlg::ProbeDongleOnce(CHid& hid)
 void CUpdateDlg::ShowKeyboardLink(CHid& hid, DeviceHandle dongle)
 {
     const bool linked = QueryKeyboardLink(hid, dongle) != 0;
-    if (g_pollRunning != 0) m_ui.EnableControl(g_btnUpdate, linked ? 1 : 0);
+    {
+        // An update request holds the button until it has its answer.
+        std::lock_guard life(m_pollLife);
+        if (g_pollRunning != 0 && !m_requesting) m_ui.EnableControl(g_btnUpdate, linked ? 1 : 0);
+    }
     hid.CloseHandle(dongle);
 }
 

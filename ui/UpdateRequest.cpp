@@ -25,20 +25,84 @@ constexpr const char* FileTooLargeText =
 
 void CUpdateDlg::StartUpdate()
 {
+    if (m_requesting) return;  // a click that slipped through while the device is asked
     m_ui.HideControl(g_txtResult);
     if (!ChooseFile()) return;
     if (!ReadChosenHeader()) return;
     const bool wireless = m_ui.RadioState(g_radioWireless) != 0;
-    const DeviceHandle device = wireless ? OpenWirelessDevice() : OpenWiredDevice();
-    if (device == kNoDevice) return;
-    const int answer = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel);
-    if (answer != IDOK) {
-        m_ui.DebugOutput("MessageBox == IDCANCEL\n");
-        SetOutcome(UpdateOutcome::Cancelled);
-        m_hid.CloseHandle(device);
+    HoldControlsForRequest();
+    const std::uint32_t filePid = m_header.filePid();
+    const ThreadHandle previous = m_requestThread.exchange(kNoThread);
+    if (previous != kNoThread) m_ui.ReleaseThread(previous);
+    // A silent device holds the asking thread for seconds: never the window.
+    const ThreadHandle request = m_ui.StartThread([this, wireless, filePid] {
+        const DeviceAnswer answer = AskDevice(wireless, filePid);
+        m_ui.PostToUiThread([this, answer] { AnswerRequest(answer); });
+    });
+    if (request == kNoThread) {  // no thread to spare: asked here, as a last resort
+        AnswerRequest(AskDevice(wireless, filePid));
         return;
     }
-    LaunchWorker(device);
+    m_requestThread = request;
+}
+
+void CUpdateDlg::WaitForUpdate()
+{
+    const ThreadHandle request = m_requestThread.exchange(kNoThread);
+    if (request != kNoThread) {
+        m_ui.WaitForThread(request);
+        m_ui.ReleaseThread(request);
+    }
+    const ThreadHandle worker = g_updateThread.load();
+    if (worker != kNoThread) m_ui.WaitForThread(worker);
+}
+
+// The button and both radios, in that order. The poll and the device
+// watching look at m_requesting under the same lock before they enable.
+void CUpdateDlg::HoldControlsForRequest()
+{
+    {
+        std::lock_guard life(m_pollLife);
+        m_requesting = true;
+    }
+    m_ui.EnableControl(g_btnUpdate, 0);
+    m_ui.EnableControl(g_radioWired, 0);
+    m_ui.EnableControl(g_radioWireless, 0);
+}
+
+// The request stopped before an update began: the dialog as the click found it.
+void CUpdateDlg::GiveControlsBackAfterRequest()
+{
+    m_ui.EnableControl(g_btnUpdate, 1);
+    m_ui.EnableControl(g_radioWired, 1);
+    m_ui.EnableControl(g_radioWireless, 1);
+    std::lock_guard life(m_pollLife);
+    m_requesting = false;
+}
+
+void CUpdateDlg::AnswerRequest(const DeviceAnswer& answer)
+{
+    if (m_closed) {  // the window is gone: nobody to ask
+        m_hid.CloseHandle(answer.device);
+        m_requesting = false;
+        return;
+    }
+    if (answer.device == kNoDevice) {
+        ShowText(answer.refusal);
+        SetOutcome(answer.outcome);
+        GiveControlsBackAfterRequest();
+        return;
+    }
+    m_deviceVersion = answer.version;
+    const int reply = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel);
+    if (reply != IDOK) {
+        m_ui.DebugOutput("MessageBox == IDCANCEL\n");
+        SetOutcome(UpdateOutcome::Cancelled);
+        m_hid.CloseHandle(answer.device);
+        GiveControlsBackAfterRequest();
+        return;
+    }
+    LaunchWorker(answer.device);
 }
 
 bool CUpdateDlg::ChooseFile()
@@ -92,24 +156,26 @@ bool CUpdateDlg::ReadChosenHeader()
     return false;
 }
 
-DeviceHandle CUpdateDlg::OpenWirelessDevice()
+CUpdateDlg::DeviceAnswer CUpdateDlg::AskDevice(bool wireless, std::uint32_t filePid)
+{
+    return wireless ? OpenWirelessDevice() : OpenWiredDevice(filePid);
+}
+
+CUpdateDlg::DeviceAnswer CUpdateDlg::OpenWirelessDevice()
 {
     DeviceHandle dongle;
     m_hid.FindDevice(dongle, VendorId, DonglePid);  // a missing dongle answers the query with 0
     if (QueryKeyboardLink(m_hid, dongle) == 0) {
-        ShowText("键盘未连接");
-        SetOutcome(UpdateOutcome::KeyboardNotConnected);
         m_hid.CloseHandle(dongle);
-        return kNoDevice;
+        return {kNoDevice, 0, "键盘未连接", UpdateOutcome::KeyboardNotConnected};
     }
-    m_deviceVersion = QueryKeyboardVersion(m_hid, dongle);
-    return dongle;
+    return {dongle, QueryKeyboardVersion(m_hid, dongle), {}, UpdateOutcome::None};
 }
 
-DeviceHandle CUpdateDlg::OpenWiredDevice()
+CUpdateDlg::DeviceAnswer CUpdateDlg::OpenWiredDevice(std::uint32_t filePid)
 {
     DeviceHandle device;
-    m_hid.FindDevice(device, VendorId, m_header.filePid() & 0xFFFF);
+    m_hid.FindDevice(device, VendorId, filePid & 0xFFFF);
     if (device == kNoDevice) {
         std::vector<std::uint16_t> attached;
         for (std::uint16_t pid : WiredPids) {
@@ -119,12 +185,9 @@ DeviceHandle CUpdateDlg::OpenWiredDevice()
             m_hid.CloseHandle(probe);
             attached.push_back(pid);
         }
-        ShowText(NotSupportedText(m_header.filePid(), attached));
-        SetOutcome(UpdateOutcome::NotSupported);
-        return kNoDevice;
+        return {kNoDevice, 0, NotSupportedText(filePid, attached), UpdateOutcome::NotSupported};
     }
-    m_deviceVersion = QueryDeviceVersion(m_hid, device);
-    return device;
+    return {device, QueryDeviceVersion(m_hid, device), {}, UpdateOutcome::None};
 }
 
 std::string CUpdateDlg::ConfirmationText()
@@ -141,7 +204,6 @@ void CUpdateDlg::LaunchWorker(DeviceHandle device)
         std::lock_guard pollControl(m_pollControl);
         StopPolling();
     }
-    g_updateDevice = device;
     HandControlsToWorker();
     if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Acquire();  // without logind the update goes on
     m_ui.Sleep(WorkerStartPauseMs);
@@ -156,7 +218,11 @@ void CUpdateDlg::HandControlsToWorker()
     g_viaDongle = m_ui.RadioState(g_radioWireless) != 0 ? 1 : 0;
     m_ui.EnableControl(g_radioWired, 0);
     m_ui.EnableControl(g_radioWireless, 0);
-    g_updating = 1;
+    {
+        std::lock_guard life(m_pollLife);
+        g_updating = 1;
+        m_requesting = false;  // from here the update holds the controls
+    }
     m_ui.SetProgressPos(g_progress, 0);
 }
 
