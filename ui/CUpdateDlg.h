@@ -17,14 +17,15 @@ class SleepInhibitor;
 
 // The main dialog's logic, free of any toolkit: the Qt window and the command
 // line both drive it through WindowServices, so they cannot drift apart.
-// One object per process: it publishes itself in g_dlg.
+// The worker and the poll thread get what they work on from it when they
+// start (a job value, a captured dialog), never through process-wide state.
 class CUpdateDlg {
 public:
     CUpdateDlg(WindowServices& ui, HidBackend& backend);
     ~CUpdateDlg();
 
     // --- dialog set-up and closing ---
-    // Texts, route, progress, control handles, g_dlg, then the wired check.
+    // Texts, route, progress, then the wired check.
     // Returns TRUE (1).
     int OnInitDialog();
     // Releases the worker's thread handle; the worker itself goes on.
@@ -117,8 +118,8 @@ private:
     void AnswerRequest(const DeviceAnswer& answer);
     std::string ConfirmationText();
     void LaunchWorker(DeviceHandle device);
-    void HandControlsToWorker();
-    void StartWorker(DeviceHandle device);
+    bool HandControlsToWorker();
+    void StartWorker(DeviceHandle device, bool wireless);
 
     // The end of an update, on the worker: the dialog back to the user.
     void EndUpdate();

@@ -26,10 +26,10 @@ constexpr const char* FileTooLargeText =
 void CUpdateDlg::StartUpdate()
 {
     if (m_requesting) return;  // a click that slipped through while the device is asked
-    m_ui.HideControl(g_txtResult);
+    m_ui.HideControl(IDC_RESULT);
     if (!ChooseFile()) return;
     if (!ReadChosenHeader()) return;
-    const bool wireless = m_ui.RadioState(g_radioWireless) != 0;
+    const bool wireless = m_ui.RadioState(IDC_WIRELESS) != 0;
     HoldControlsForRequest();
     const std::uint32_t filePid = m_header.filePid();
     const ThreadHandle previous = m_requestThread.exchange(kNoThread);
@@ -65,17 +65,17 @@ void CUpdateDlg::HoldControlsForRequest()
         std::lock_guard life(m_pollLife);
         m_requesting = true;
     }
-    m_ui.EnableControl(g_btnUpdate, 0);
-    m_ui.EnableControl(g_radioWired, 0);
-    m_ui.EnableControl(g_radioWireless, 0);
+    m_ui.EnableControl(IDC_UPDATE, 0);
+    m_ui.EnableControl(IDC_WIRED, 0);
+    m_ui.EnableControl(IDC_WIRELESS, 0);
 }
 
 // The request stopped before an update began: the dialog as the click found it.
 void CUpdateDlg::GiveControlsBackAfterRequest()
 {
-    m_ui.EnableControl(g_btnUpdate, 1);
-    m_ui.EnableControl(g_radioWired, 1);
-    m_ui.EnableControl(g_radioWireless, 1);
+    m_ui.EnableControl(IDC_UPDATE, 1);
+    m_ui.EnableControl(IDC_WIRED, 1);
+    m_ui.EnableControl(IDC_WIRELESS, 1);
     std::lock_guard life(m_pollLife);
     m_requesting = false;
 }
@@ -204,29 +204,31 @@ void CUpdateDlg::LaunchWorker(DeviceHandle device)
         std::lock_guard pollControl(m_pollControl);
         StopPolling();
     }
-    HandControlsToWorker();
+    const bool wireless = HandControlsToWorker();
     if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Acquire();  // without logind the update goes on
     m_ui.Sleep(WorkerStartPauseMs);
-    StartWorker(device);
+    StartWorker(device, wireless);
 }
 
 // In this order: the button, the route, both radios, the running flag, the
-// progress bar. The route is read while the radios still show it.
-void CUpdateDlg::HandControlsToWorker()
+// progress bar. The route is read while the radios still show it, and
+// returned: true for wireless. It goes to the worker with the job.
+bool CUpdateDlg::HandControlsToWorker()
 {
-    m_ui.EnableControl(g_btnUpdate, 0);
-    g_viaDongle = m_ui.RadioState(g_radioWireless) != 0 ? 1 : 0;
-    m_ui.EnableControl(g_radioWired, 0);
-    m_ui.EnableControl(g_radioWireless, 0);
+    m_ui.EnableControl(IDC_UPDATE, 0);
+    const bool wireless = m_ui.RadioState(IDC_WIRELESS) != 0;
+    m_ui.EnableControl(IDC_WIRED, 0);
+    m_ui.EnableControl(IDC_WIRELESS, 0);
     {
         std::lock_guard life(m_pollLife);
         g_updating = 1;
         m_requesting = false;  // from here the update holds the controls
     }
-    m_ui.SetProgressPos(g_progress, 0);
+    m_ui.SetProgressPos(IDC_PROGRESS, 0);
+    return wireless;
 }
 
-void CUpdateDlg::StartWorker(DeviceHandle device)
+void CUpdateDlg::StartWorker(DeviceHandle device, bool wireless)
 {
     SetOutcome(UpdateOutcome::Running);
     const ThreadHandle previous = g_updateThread.exchange(kNoThread);
@@ -234,7 +236,6 @@ void CUpdateDlg::StartWorker(DeviceHandle device)
     // Everything the update works on goes with the worker: the device, a
     // copy of the header, the route as confirmed, and the image read when
     // the file was chosen.
-    const bool wireless = g_viaDongle.load() != 0;
     const CommandRoute route = wireless ? CommandRoute::Relayed : CommandRoute::Cable;
     auto image = std::make_shared<MemoryImageSource>(m_image);
     UpdateJob job;

@@ -14,7 +14,7 @@ void CUpdateDlg::RunUpdate(const UpdateJob& job)
         return;
     }
     const auto loadText = [this](int index) { return LoadText(index); };
-    UpdateProcedure procedure(m_hid, UpdateSurface{m_ui, this, g_progress, loadText});
+    UpdateProcedure procedure(m_hid, UpdateSurface{m_ui, this, IDC_PROGRESS, loadText});
     const UpdateResult result = procedure.Run(job);
     if (result.outcome == UpdateOutcome::Succeeded || result.outcome == UpdateOutcome::VersionMismatch)
         m_reportedVersion = result.reportedVersion;
@@ -32,11 +32,11 @@ void CUpdateDlg::ReleaseSleepHold()
 void CUpdateDlg::EndUpdate()
 {
     ReleaseSleepHold();  // when the update ended without a result box
-    m_ui.EnableControl(g_btnUpdate, 1);
-    m_ui.EnableControl(g_radioWired, 1);
-    m_ui.EnableControl(g_radioWireless, 1);
+    m_ui.EnableControl(IDC_UPDATE, 1);
+    m_ui.EnableControl(IDC_WIRED, 1);
+    m_ui.EnableControl(IDC_WIRELESS, 1);
     g_updating = 0;
-    if (m_ui.RadioState(g_radioWireless) == 0) return;
+    if (m_ui.RadioState(IDC_WIRELESS) == 0) return;
     DeviceHandle dongle;
     m_hid.FindDevice(dongle, VendorId, DonglePid);
     if (dongle == kNoDevice) return;
@@ -44,7 +44,7 @@ void CUpdateDlg::EndUpdate()
     // query runs on the poll thread, which a click can stop at once, and
     // the lock is held for no device read.
     std::lock_guard pollControl(m_pollControl);
-    if (m_ui.RadioState(g_radioWireless) == 0) {  // the wired route was chosen meanwhile
+    if (m_ui.RadioState(IDC_WIRELESS) == 0) {  // the wired route was chosen meanwhile
         m_hid.CloseHandle(dongle);
         return;
     }

@@ -171,7 +171,6 @@ TEST_F(UpdateBench, ConfirmingDisablesTheControlsBeforeTheWorkerStarts)
     EXPECT_LT(at("enable 1013 0"), at("progress 0"));
     EXPECT_LT(at("progress 0"), at("box  更新成功 \n"));
     EXPECT_LT(at("box  更新成功 \n"), at("enable 1007 1"));
-    EXPECT_EQ(g_viaDongle.load(), 0);
 }
 
 TEST_F(UpdateBench, TwoUpdatesInARowReleaseTheFirstWorker)

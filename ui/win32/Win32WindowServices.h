@@ -37,7 +37,7 @@ public:
     void RunPostedWork();
     // The private message that tells the dialog to run posted work. Kept
     // apart from the control changes, which a WaitForThread also runs.
-    static constexpr UINT WorkMessage = WM_APP + 0x32;
+    static constexpr UINT WorkMessage = WM_APP + 0x33;
     void RefreshRadioMirror();
 
     void EnableControl(ControlHandle control, int enable) override;
