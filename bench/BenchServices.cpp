@@ -63,14 +63,18 @@ void BenchServices::PostToUiThread(std::function<void()> work)
     posted_.notify_all();
 }
 
-bool BenchServices::RunPosted(std::chrono::milliseconds limit)
+bool BenchServices::AwaitPosted(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, limit, [&] { return !work_.empty(); });
+}
+
+void BenchServices::RunPosted()
 {
     std::deque<std::function<void()>> work;
     {
-        std::unique_lock lock(mutex_);
-        if (!posted_.wait_for(lock, limit, [&] { return !work_.empty(); })) return false;
+        std::lock_guard lock(mutex_);
         work.swap(work_);
     }
     for (auto& item : work) item();
-    return true;
 }

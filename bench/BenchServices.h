@@ -45,9 +45,10 @@ public:
     void Sleep(std::uint32_t milliseconds) override;
 
     void QueuePosts(bool queue) { queuePosts_ = queue; }
-    // Waits at most `limit` for posted work, then runs what is queued; false
-    // when nothing came.
-    bool RunPosted(std::chrono::milliseconds limit);
+    // Waits at most `limit` for posted work; false when nothing came.
+    bool AwaitPosted(std::chrono::milliseconds limit);
+    // Runs the work queued so far, on the caller's thread.
+    void RunPosted();
     void DebugOutput(const std::string&) override {}
 
 private:

@@ -156,8 +156,9 @@ double MeasureUpdateClickWithSilentDongle()
     // The request's link query waits five times 1000 ms for a silent dongle.
     const auto giveUp = Clock::now() + std::chrono::minutes(1);
     while (!boxed && Clock::now() < giveUp) {
+        if (!rig.ui.AwaitPosted(std::chrono::milliseconds(100))) continue;
         start = Clock::now();
-        if (!rig.ui.RunPosted(std::chrono::milliseconds(100))) continue;
+        rig.ui.RunPosted();
         const Clock::time_point end = boxed ? boxAt : Clock::now();
         longest = std::max(longest, std::chrono::duration<double, std::milli>(end - start).count());
     }
