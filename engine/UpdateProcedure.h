@@ -20,7 +20,7 @@ struct UpdateJob {
     FirmwareHeader header;            // the worker's own copy
     bool wireless = false;            // the keyboard through the dongle: it waits for the dongle
     std::function<CommandRoute()> route;  // asked at every exchange, as its report is built
-    ImageSource* image = nullptr;     // the file's bytes, read when a command needs them
+    ImageSource* image = nullptr;     // the image as read when the file was chosen
     std::uint32_t chunkRetryLimit = 0;  // 0: a refused chunk goes out again without end
     // Called once, just before the box that tells how the update ended: what
     // is held for the update's sake (the sleep hold) is let go before a box
