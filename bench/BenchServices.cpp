@@ -51,3 +51,30 @@ void BenchServices::Sleep(std::uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+void BenchServices::PostToUiThread(std::function<void()> work)
+{
+    if (!queuePosts_) {
+        work();
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    work_.push_back(std::move(work));
+    posted_.notify_all();
+}
+
+bool BenchServices::AwaitPosted(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, limit, [&] { return !work_.empty(); });
+}
+
+void BenchServices::RunPosted()
+{
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard lock(mutex_);
+        work.swap(work_);
+    }
+    for (auto& item : work) item();
+}

@@ -1,5 +1,8 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,7 +39,16 @@ public:
     ThreadHandle StartThread(std::function<void()> routine) override { return threads_.Start(std::move(routine)); }
     void WaitForThread(ThreadHandle thread) override;
     void ReleaseThread(ThreadHandle thread) override { threads_.Release(thread); }
+    // Runs the work at once on the posting thread, unless posts are queued
+    // for a UI thread of the bench's own (QueuePosts), which RunPosted runs.
+    void PostToUiThread(std::function<void()> work) override;
     void Sleep(std::uint32_t milliseconds) override;
+
+    void QueuePosts(bool queue) { queuePosts_ = queue; }
+    // Waits at most `limit` for posted work; false when nothing came.
+    bool AwaitPosted(std::chrono::milliseconds limit);
+    // Runs the work queued so far, on the caller's thread.
+    void RunPosted();
     void DebugOutput(const std::string&) override {}
 
 private:
@@ -45,5 +57,8 @@ private:
     std::vector<std::string> boxes_;
     std::function<void(const std::string&)> boxHook_;
     std::atomic<ControlHandle> checkedRadio_{0};
+    std::atomic<bool> queuePosts_{false};
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> work_;
     ThreadTable threads_;
 };

@@ -76,8 +76,7 @@ struct ProbeRig {
     ~ProbeRig()
     {
         emulator.SetSilent(EmulatedProduct::Dongle, false);
-        const ThreadHandle worker = g_updateThread.load();
-        if (worker != kNoThread) ui.WaitForThread(worker);
+        dlg->WaitForUpdate();
         if (g_pollThread.load() != kNoThread) dlg->OnWiredRoute();  // stops the poll
         dlg.reset();
         ResetProcessState();
@@ -136,6 +135,38 @@ double ClickAtUpdateEnd(bool wireless)
 }
 
 }  // namespace
+
+double MeasureUpdateClickWithSilentDongle()
+{
+    BenchFirmware firmware(105, KeyboardPid, 4096);
+    ProbeRig rig{Scenario{}};
+    rig.ui.ChooseFile(firmware.Path());
+    rig.Click(true);
+    rig.emulator.SetSilent(EmulatedProduct::Dongle, true);
+    rig.ui.QueuePosts(true);
+    std::atomic<bool> boxed{false};
+    Clock::time_point boxAt{};
+    rig.ui.OnBox([&](const std::string&) {
+        boxAt = Clock::now();
+        boxed = true;
+    });
+    auto start = Clock::now();
+    rig.dlg->StartUpdate();
+    double longest = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The request's link query waits five times 1000 ms for a silent dongle.
+    const auto giveUp = Clock::now() + std::chrono::minutes(1);
+    while (!boxed && Clock::now() < giveUp) {
+        if (!rig.ui.AwaitPosted(std::chrono::milliseconds(100))) continue;
+        start = Clock::now();
+        rig.ui.RunPosted();
+        const Clock::time_point end = boxed ? boxAt : Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    rig.ui.OnBox(nullptr);
+    rig.ui.QueuePosts(false);
+    rig.dlg->WaitForUpdate();
+    return boxed ? longest : -1;
+}
 
 double ClickBlocks::Longest() const
 {

@@ -15,3 +15,11 @@ struct ClickBlocks {
 };
 
 ClickBlocks MeasureClicksDuringSilentProbe();
+
+// How long the UI thread is held, at most, from a click on the update button
+// in the wireless route to the box that answers it (the confirmation, or
+// here "keyboard not connected"), while the dongle is present but silent:
+// the click's handler and each piece of work it posts back to the UI thread,
+// the box's own wait for the user not counted. Real time, the emulator at
+// scale 1; in milliseconds, -1 when no box came.
+double MeasureUpdateClickWithSilentDongle();

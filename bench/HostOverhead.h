@@ -4,11 +4,13 @@
 // Host time of one exchange against an emulator that answers at once, in
 // microseconds: what the emulator itself costs (a bare write and read on
 // the backend), a SendCommand exchange (drain, write, read, checks), and a
-// chunk of writeFirmware (which also reads its 46 bytes from the file).
+// chunk of writeFirmware (which also takes its 46 bytes from the image
+// read into memory).
 struct ExchangeCosts {
     double bareUs = 0;
     double sendCommandUs = 0;
-    double chunkUs = 0;
+    double chunkUs = 0;          // its bytes from the image in memory, as the update takes them
+    double chunkFromFileUs = 0;  // its bytes read from the file for each chunk, as before
 };
 
 ExchangeCosts MeasureExchangeCosts(int exchanges);

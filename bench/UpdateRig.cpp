@@ -29,8 +29,7 @@ UpdateTiming UpdateRig::Update(const std::string& firmwarePath)
     probe_.Reset();
     const auto start = Clock::now();
     dlg_->StartUpdate();
-    const ThreadHandle worker = g_updateThread.load();
-    if (worker != kNoThread) ui_.WaitForThread(worker);
+    dlg_->WaitForUpdate();
     UpdateTiming timing;
     timing.wholeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     timing.succeeded = dlg_->Outcome() == UpdateOutcome::Succeeded;

@@ -40,7 +40,8 @@ void HostOverheadRows(BenchTable& table)
     table.Section("Host time per exchange, the emulator answering at once");
     table.Row("the emulator alone (bare write and read)", Fmt("%.1f us", costs.bareUs));
     table.Row("SendCommand exchange (drain, write, read, checks)", Fmt("%.1f us", costs.sendCommandUs));
-    table.Row("writeFirmware chunk (46 bytes read from the file too)", Fmt("%.1f us", costs.chunkUs));
+    table.Row("writeFirmware chunk, the file opened for each (before)", Fmt("%.1f us", costs.chunkFromFileUs));
+    table.Row("writeFirmware chunk, from the image in memory", Fmt("%.1f us", costs.chunkUs));
     table.Row("the tool's part of a 2-frame exchange", Fmt("%.2f %%", 100 * share), "< 1 %", share < 0.01);
 }
 
@@ -117,6 +118,9 @@ void ClickRows(BenchTable& table)
     table.Row("wired radio, during the probe at an update's end", Fmt("%.1f ms", blocks.wiredAtUpdateEnd));
     table.Row("wireless radio, during the probe at an update's end", Fmt("%.1f ms", blocks.wirelessAtUpdateEnd));
     table.Row("the longest of them", Fmt("%.1f ms", longest), "< 100 ms", longest >= 0 && longest < 100);
+    const double updateClick = MeasureUpdateClickWithSilentDongle();
+    table.Section("Update click with a silent dongle: the UI thread held, click to box");
+    table.Row("the longest hold", Fmt("%.1f ms", updateClick), "< 100 ms", updateClick >= 0 && updateClick < 100);
 }
 
 void MemoryRows(BenchTable& table)

@@ -76,8 +76,7 @@ void DriveDialog(CUpdateDlg& dlg, ReplayServices& services, const UpdateRecord& 
     dlg.OnInitDialog();
     if (record.wireless) services.CheckRadio(IDC_WIRELESS);
     dlg.StartUpdate();
-    const ThreadHandle worker = g_updateThread.load();
-    if (worker != kNoThread) services.WaitForThread(worker);
+    dlg.WaitForUpdate();
     dlg.OnDestroy();
     dlg.OnClose();
 }

@@ -48,6 +48,8 @@ public:
     ThreadHandle StartThread(std::function<void()> routine) override;
     void WaitForThread(ThreadHandle thread) override;
     void ReleaseThread(ThreadHandle thread) override;
+    // No UI thread of its own: the work runs at once, on the caller's thread.
+    void PostToUiThread(std::function<void()> work) override { work(); }
     void Sleep(std::uint32_t milliseconds) override;
     std::uint64_t TickCountMs() override;
     void DebugOutput(const std::string& text) override;

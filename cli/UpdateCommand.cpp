@@ -64,8 +64,7 @@ void DriveDialog(CUpdateDlg& dlg, TerminalServices& services, bool wireless)
         dlg.OnWirelessRoute();
     }
     dlg.StartUpdate();
-    const ThreadHandle worker = g_updateThread.load();
-    if (worker != kNoThread) services.WaitForThread(worker);
+    dlg.WaitForUpdate();
     dlg.OnDestroy();  // the wireless route's poll
     dlg.OnClose();
     services.EndProgressLine();

@@ -1,5 +1,7 @@
 #include "engine/UpdateProcedure.h"
 
+#include <utility>
+
 #include "engine/VersionTexts.h"
 #include "hid/CHid.h"
 #include "protocol/Products.h"
@@ -25,9 +27,10 @@ std::uint32_t BlockSizeAt(std::uint32_t address, std::uint32_t imageSize)
 UpdateResult UpdateProcedure::Run(const UpdateJob& job)
 {
     CommandContext ctx{hid_, job.route, *this, *job.image, job.chunkRetryLimit};
+    beforeResult_ = job.beforeResult;
     UpdateOutcome outcome = UpdateOutcome::Running;
     if (!BeginUpdate(ctx, job.device)) {
-        Show("初始化错误");
+        ShowResult("初始化错误");
         outcome = UpdateOutcome::BeginRefused;
     }
     if (outcome == UpdateOutcome::Running) outcome = ProgramBlocks(ctx, job);
@@ -85,10 +88,12 @@ UpdateOutcome UpdateProcedure::ShowStop(UpdateOutcome outcome, std::uint32_t add
 {
     const auto text = [this](int index) { return surface_.Text(index); };
     switch (outcome) {
-    case UpdateOutcome::VerifyFailed: Show(" crc error \n"); break;
-    case UpdateOutcome::FileReadFailed: Show(text(TextFileReadFailed)); break;
-    case UpdateOutcome::EraseRefused: Show(Format(text(TextEraseRefused).c_str(), address)); break;
-    case UpdateOutcome::ChunkRefused: Show(Format(text(TextChunkRefused).c_str(), address, chunkRetryLimit + 1)); break;
+    case UpdateOutcome::VerifyFailed: ShowResult(" crc error \n"); break;
+    case UpdateOutcome::FileReadFailed: ShowResult(text(TextFileReadFailed)); break;
+    case UpdateOutcome::EraseRefused: ShowResult(Format(text(TextEraseRefused).c_str(), address)); break;
+    case UpdateOutcome::ChunkRefused:
+        ShowResult(Format(text(TextChunkRefused).c_str(), address, chunkRetryLimit + 1));
+        break;
     default: break;
     }
     return outcome;
@@ -116,14 +121,20 @@ UpdateResult UpdateProcedure::AwaitDevice(const UpdateJob& job)
             job.wireless ? QueryKeyboardVersion(hid_, device) : QueryDeviceVersion(hid_, device);
         hid_.CloseHandle(device);
         const std::uint32_t fileWord = job.header.versionWord();
-        Show(ResultText(reported, fileWord));
+        ShowResult(ResultText(reported, fileWord));
         return {reported == fileWord ? UpdateOutcome::Succeeded : UpdateOutcome::VersionMismatch, reported};
     }
-    Show(surface_.Text(TextDeviceNotBack));
+    ShowResult(surface_.Text(TextDeviceNotBack));
     return {UpdateOutcome::DeviceNotBack, 0};
 }
 
 void UpdateProcedure::Show(const std::string& text) { surface_.ShowMessage(text); }
+
+void UpdateProcedure::ShowResult(const std::string& text)
+{
+    if (beforeResult_) std::exchange(beforeResult_, nullptr)();
+    Show(text);
+}
 
 void UpdateProcedure::EraseRefused() { Show("eraseFlash error"); }
 void UpdateProcedure::ChunkRefused() { Show("writeFirmware error"); }

@@ -19,8 +19,12 @@ struct UpdateJob {
     FirmwareHeader header;            // the worker's own copy
     bool wireless = false;            // the keyboard through the dongle: it waits for the dongle
     std::function<CommandRoute()> route;  // asked at every exchange, as its report is built
-    ImageSource* image = nullptr;     // the file's bytes, read when a command needs them
+    ImageSource* image = nullptr;     // the image as read when the file was chosen
     std::uint32_t chunkRetryLimit = 0;  // 0: a refused chunk goes out again without end
+    // Called once, just before the box that tells how the update ended: what
+    // is held for the update's sake (the sleep hold) is let go before a box
+    // waits for the user.
+    std::function<void()> beforeResult;
 };
 
 // How an update ended, and the version the device reported after it (0
@@ -52,6 +56,8 @@ private:
     UpdateResult AwaitDevice(const UpdateJob& job);
     UpdateOutcome ShowStop(UpdateOutcome outcome, std::uint32_t address, std::uint32_t chunkRetryLimit);
     void Show(const std::string& text);
+    // Shows the box that ends the update, after the job's beforeResult.
+    void ShowResult(const std::string& text);
 
     // What the framed operations report, as message boxes.
     void EraseRefused() override;
@@ -60,4 +66,5 @@ private:
 
     CHid& hid_;
     UpdateSurface& surface_;
+    std::function<void()> beforeResult_;  // the running job's, until called
 };

@@ -14,12 +14,10 @@ FileBytesReader FileAt(const std::string& path)
     };
 }
 
-}  // namespace
-
-HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& header,
-                                    std::uint64_t* fileLength, std::string* lockFallback)
+// The header of the open `file`, as ReadFirmwareHeader tells it.
+HeaderReadResult ReadHeaderOf(const LockedFile& file, FirmwareHeader& header, std::uint64_t* fileLength,
+                              std::string* lockFallback)
 {
-    LockedFile file(path);
     if (!file.IsOpen()) return HeaderReadResult::CannotOpen;
     if (lockFallback != nullptr && !file.LockFallback().empty()) *lockFallback = file.LockFallback();
     const std::uint64_t length = file.Length();
@@ -29,6 +27,40 @@ HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& hea
         return HeaderReadResult::TooShortForHeader;
     header = *ParseFirmwareHeader(start);  // never empty: all 28 bytes were read
     return HoldsWholeImage(header, length) ? HeaderReadResult::Ok : HeaderReadResult::TooShortForImage;
+}
+
+}  // namespace
+
+HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& header,
+                                    std::uint64_t* fileLength, std::string* lockFallback)
+{
+    LockedFile file(path);
+    return ReadHeaderOf(file, header, fileLength, lockFallback);
+}
+
+ImageReadResult ReadFirmwareImage(const std::string& path, FirmwareImage& firmware, std::uint64_t* fileLength,
+                                  std::string* lockFallback)
+{
+    LockedFile file(path);
+    FirmwareHeader header = firmware.header;
+    switch (ReadHeaderOf(file, header, fileLength, lockFallback)) {
+    case HeaderReadResult::CannotOpen: return ImageReadResult::CannotOpen;
+    case HeaderReadResult::TooShortForHeader: return ImageReadResult::TooShortForHeader;
+    case HeaderReadResult::TooShortForImage:
+        firmware.header = header;
+        return ImageReadResult::TooShortForImage;
+    case HeaderReadResult::Ok: break;
+    }
+    if (header.imageSize() > MaxFirmwareImage) {
+        firmware.header = header;
+        return ImageReadResult::TooLarge;
+    }
+    std::vector<std::uint8_t> image(header.imageSize());
+    if (!image.empty() && !file.ReadAt(ImageOffset, image.data(), header.imageSize()))
+        return ImageReadResult::ReadFailed;
+    firmware.header = header;
+    firmware.image = std::move(image);
+    return ImageReadResult::Ok;
 }
 
 bool ReadImageRange(const std::string& path, std::uint32_t address, std::uint32_t size,

@@ -2,14 +2,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/FirmwareHeader.h"
 #include "image/ImageRange.h"
 
 // Reading a firmware file. Every read opens the file anew, read-only and not
 // shared (an exclusive advisory lock for as long as it is open; the open
-// fails while another holder has it), reads, and closes it again: nothing is
-// cached between reads. Only a regular file is read: a FIFO, a device or a
+// fails while another holder has it), reads, and closes it again. An update
+// reads the file once, whole (ReadFirmwareImage), and programs from that copy. Only a regular file is read: a FIFO, a device or a
 // folder cannot be opened. Where the filesystem gives no exclusive lock (NFS)
 // the file is read under a shared lock, or none. What the bytes mean is
 // image/FirmwareFormat.h's and image/ImageRange.h's: this file adds the disk.
@@ -42,3 +43,29 @@ bool ReadImageRange(const std::string& path, std::uint32_t address, std::uint32_
 // when the range cannot be read whole.
 std::optional<std::uint16_t> ImageRangeCrc(const std::string& path, std::uint32_t address,
                                            std::uint32_t size);
+
+// The largest image the tool takes: far more than any keyboard's or
+// dongle's flash holds, and small enough to keep in memory.
+inline constexpr std::uint32_t MaxFirmwareImage = 16u * 1024 * 1024;
+
+// A firmware file read whole, in one open: its header and the image behind it.
+struct FirmwareImage {
+    FirmwareHeader header{};
+    std::vector<std::uint8_t> image;  // header.imageSize() bytes
+};
+
+// What reading a whole firmware file found.
+enum class ImageReadResult {
+    Ok,                 // header and image read; the file is closed again
+    CannotOpen,         // as for the header
+    TooShortForHeader,  // as for the header
+    TooShortForImage,   // as for the header; `firmware.header` is filled in
+    TooLarge,           // the file holds an image over MaxFirmwareImage; header filled in
+    ReadFailed,         // opened, but its bytes could not be read
+};
+
+// Reads the header and the image of the file at `path` through one open,
+// then closes it. `firmware` is changed only as told above. `fileLength`
+// and `lockFallback` as for ReadFirmwareHeader.
+ImageReadResult ReadFirmwareImage(const std::string& path, FirmwareImage& firmware,
+                                  std::uint64_t* fileLength = nullptr, std::string* lockFallback = nullptr);

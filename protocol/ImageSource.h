@@ -3,7 +3,7 @@
 #include <optional>
 
 // Where the device commands take image bytes from: the chosen firmware
-// file, read range by range at the moment a command needs it.
+// image, range by range, at the moment a command needs it.
 class ImageSource {
 public:
     virtual ~ImageSource() = default;

@@ -37,6 +37,7 @@ public:
     ThreadHandle StartThread(std::function<void()> routine) override { return inner_.StartThread(std::move(routine)); }
     void WaitForThread(ThreadHandle thread) override { inner_.WaitForThread(thread); }
     void ReleaseThread(ThreadHandle thread) override { inner_.ReleaseThread(thread); }
+    void PostToUiThread(std::function<void()> work) override { inner_.PostToUiThread(std::move(work)); }
     void Sleep(std::uint32_t milliseconds) override { inner_.Sleep(milliseconds); }
     std::uint64_t TickCountMs() override { return inner_.TickCountMs(); }
     void DebugOutput(const std::string& text) override { inner_.DebugOutput(text); }

@@ -53,7 +53,12 @@ std::string DescribeEvent(const RecordEvent& event)
     return "an event";
 }
 
-void ReplayBackend::RequestStarts(const std::string&, const FirmwareHeader&, bool) { threads_.RequestStarts(); }
+void ReplayBackend::RequestStarts(const std::string&, const FirmwareHeader&, const std::vector<std::uint8_t>&, bool)
+{
+    threads_.RequestStarts();
+}
+
+void ReplayBackend::RequestAnswered() { threads_.RequestMovesHere(); }
 
 void ReplayBackend::OutcomeSet(UpdateOutcome outcome, std::uint32_t, std::uint32_t)
 {

@@ -23,7 +23,9 @@ public:
     explicit ReplayBackend(const UpdateRecord& record) : record_(record) {}
 
     // The update's side.
-    void RequestStarts(const std::string& path, const FirmwareHeader& header, bool wireless) override;
+    void RequestStarts(const std::string& path, const FirmwareHeader& header, const std::vector<std::uint8_t>& image,
+                       bool wireless) override;
+    void RequestAnswered() override;
     void OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion) override;
 
     std::vector<HidInterfaceInfo> Enumerate() override;

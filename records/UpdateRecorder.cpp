@@ -31,15 +31,13 @@ std::string UtcNow()
 // The image's CRC and each block's, read from the file as the update will
 // read it. Left empty when the file cannot be read whole (the update then
 // says so itself) or is larger than a record describes.
-void AddImageCrcs(const std::string& path, UpdateRecord& record)
+void AddImageCrcs(const std::vector<std::uint8_t>& image, UpdateRecord& record)
 {
     const std::uint32_t size = record.header.imageSize();
-    if (BlockCount(size) > MaxRecordBlocks) return;
-    std::vector<std::uint8_t> image(size);
+    if (BlockCount(size) > MaxRecordBlocks || image.size() < size) return;
     std::vector<std::uint16_t> blocks;
     for (std::uint32_t address = 0; address < size; address += BlockSize) {
         const std::uint32_t length = std::min(BlockSize, size - address);
-        if (!ReadImageRange(path, address, length, image.data() + address)) return;
         blocks.push_back(Crc16(image.data() + address, static_cast<std::int32_t>(length)));
     }
     record.imageCrc = Crc16(image.data(), static_cast<std::int32_t>(size));
@@ -61,7 +59,8 @@ UpdateRecorder::UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()>
 {
 }
 
-void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader& header, bool wireless)
+void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader& header,
+                                   const std::vector<std::uint8_t>& image, bool wireless)
 {
     UpdateRecord record;
     record.toolVersion = tool_.version;
@@ -72,7 +71,7 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     record.chunkRetryLimit = chunkRetryLimit_.load();
     record.fileName = Utf8FromPath(PathFromUtf8(path).filename());  // no other part of the user's path
     record.header = header;
-    AddImageCrcs(path, record);
+    AddImageCrcs(image, record);
     std::lock_guard lock(mutex_);
     record.devices = present_;
     record_ = std::move(record);
@@ -81,6 +80,8 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     nextHandle_ = 1;
     threads_.RequestStarts();
 }
+
+void UpdateRecorder::RequestAnswered() { threads_.RequestMovesHere(); }
 
 void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion)
 {

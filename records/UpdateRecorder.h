@@ -33,7 +33,9 @@ public:
     // How often the dialog sends one refused chunk again (0: without end).
     void SetChunkRetryLimit(std::uint32_t limit) { chunkRetryLimit_ = limit; }
 
-    void RequestStarts(const std::string& path, const FirmwareHeader& header, bool wireless) override;
+    void RequestStarts(const std::string& path, const FirmwareHeader& header, const std::vector<std::uint8_t>& image,
+                       bool wireless) override;
+    void RequestAnswered() override;
     void OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion) override;
 
     // What went over the device interface.

@@ -8,6 +8,12 @@ void UpdateThreads::RequestStarts()
     worker_.reset();
 }
 
+void UpdateThreads::RequestMovesHere()
+{
+    std::lock_guard lock(mutex_);
+    if (phase_ == Phase::Request) requester_ = std::this_thread::get_id();
+}
+
 void UpdateThreads::WorkerStarts()
 {
     std::lock_guard lock(mutex_);

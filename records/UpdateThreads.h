@@ -4,7 +4,8 @@
 #include <thread>
 
 // Which calls on the devices belong to an update: those of the thread that
-// made the request, until the worker starts, then those of the worker. The
+// asks the device for the request, then of the thread the answer goes to,
+// until the worker starts, then those of the worker. The
 // dongle poll's probes (its own thread, before the request and after the
 // update) do not: how many there are depends on timing alone. Before the
 // worker starts the poll has been stopped, so the first other thread that
@@ -13,6 +14,9 @@ class UpdateThreads {
 public:
     // The calling thread makes a request.
     void RequestStarts();
+    // The device answered the request: the calling thread (the UI thread)
+    // goes on with it.
+    void RequestMovesHere();
     // The worker is about to start.
     void WorkerStarts();
     // The update ended: no call belongs to it any more.

@@ -4,14 +4,12 @@
 
 #include "hid/DeviceHandle.h"
 
-class CUpdateDlg;
-
 // A thread started through the window services; -1 means none.
 using ThreadHandle = std::int64_t;
 inline constexpr ThreadHandle kNoThread = -1;
 
-// A control of the dialog, addressed by its dialog control ID. 0 stands for
-// "not set yet"; kDialogItself addresses the dialog (its title).
+// A control of the dialog, addressed by its dialog control ID (the ID is
+// the handle); kDialogItself addresses the dialog (its title).
 using ControlHandle = int;
 inline constexpr ControlHandle kDialogItself = -2;
 
@@ -26,18 +24,9 @@ inline constexpr ControlHandle IDC_RESULT = -1;
 // The process-wide state shared by the UI thread, the update worker and the
 // dongle poll thread without locks: every flag and handle is an atomic.
 extern std::atomic<std::int32_t> g_updating;
-extern std::atomic<std::int32_t> g_viaDongle;
 extern std::atomic<ThreadHandle> g_updateThread;
 extern std::atomic<ThreadHandle> g_pollThread;
 extern std::atomic<std::uint8_t> g_pollRunning;
-extern std::atomic<DeviceHandle> g_updateDevice;
-extern std::atomic<CUpdateDlg*> g_dlg;
-extern std::atomic<ControlHandle> g_btnUpdate;
-extern std::atomic<ControlHandle> g_progress;
-extern std::atomic<ControlHandle> g_txtResult;
-extern std::atomic<ControlHandle> g_txtSteps;
-extern std::atomic<ControlHandle> g_radioWired;
-extern std::atomic<ControlHandle> g_radioWireless;
 
 // Puts every variable back to its initial value. The program starts so;
 // tests call it between cases, with no other thread running.

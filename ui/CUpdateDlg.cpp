@@ -4,43 +4,33 @@
 
 CUpdateDlg::CUpdateDlg(WindowServices& ui, HidBackend& backend) : m_hid(backend), m_ui(ui) {}
 
-CUpdateDlg::~CUpdateDlg()
-{
-    CUpdateDlg* self = this;
-    g_dlg.compare_exchange_strong(self, nullptr);
-}
+CUpdateDlg::~CUpdateDlg() = default;
 
 int CUpdateDlg::OnInitDialog()
 {
     m_ui.SetControlText(kDialogItself, "s");  // the template's caption, replaced below
-    g_btnUpdate = IDC_UPDATE;
-    g_progress = IDC_PROGRESS;
-    g_txtResult = IDC_RESULT;
-    m_ui.HideControl(g_txtResult);
-    m_ui.SetControlText(g_txtResult, LoadText(TextUpgraded));
-    g_txtSteps = IDC_STEPS;
-    m_ui.SetControlText(g_txtSteps, LoadText(TextWiredSteps));
-    m_ui.SetProgressRange(g_progress, 0, 100);
-    m_ui.SetProgressPos(g_progress, 0);
-    g_radioWired = IDC_WIRED;
-    g_radioWireless = IDC_WIRELESS;
-    m_ui.CheckRadio(g_radioWired);
+    m_ui.HideControl(IDC_RESULT);
+    m_ui.SetControlText(IDC_RESULT, LoadText(TextUpgraded));
+    m_ui.SetControlText(IDC_STEPS, LoadText(TextWiredSteps));
+    m_ui.SetProgressRange(IDC_PROGRESS, 0, 100);
+    m_ui.SetProgressPos(IDC_PROGRESS, 0);
+    m_ui.CheckRadio(IDC_WIRED);
     if (m_ui.UserUiLanguage() != kLangChineseSimplified) {
-        m_ui.SetControlText(g_radioWired, WiredRadioEnglish);
-        m_ui.SetControlText(g_radioWireless, WirelessRadioEnglish);
+        m_ui.SetControlText(IDC_WIRED, WiredRadioEnglish);
+        m_ui.SetControlText(IDC_WIRELESS, WirelessRadioEnglish);
     }
     m_header = FirmwareHeader{};
-    m_ui.SetControlText(g_btnUpdate, LoadText(TextUpdateButton));
+    m_ui.SetControlText(IDC_UPDATE, LoadText(TextUpdateButton));
     m_ui.SetControlText(kDialogItself, LoadText(TextTitle));
-    g_dlg = this;
     CheckWiredDevice();
     return 1;
 }
 
 void CUpdateDlg::OnClose()
 {
-    const ThreadHandle worker = g_updateThread.exchange(kNoThread);
-    if (worker != kNoThread) m_ui.ReleaseThread(worker);
+    m_closed = true;  // a request still asking the device ends without a box
+    for (ThreadHandle thread : {g_updateThread.exchange(kNoThread), m_requestThread.exchange(kNoThread)})
+        if (thread != kNoThread) m_ui.ReleaseThread(thread);
 }
 
 void CUpdateDlg::OnDestroy()
@@ -50,16 +40,6 @@ void CUpdateDlg::OnDestroy()
 }
 
 std::string CUpdateDlg::LoadText(int index) { return ::LoadText(m_ui.UserUiLanguage(), index); }
-
-bool CUpdateDlg::ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest)
-{
-    return m_image.ReadImageRange(address, size, dest);
-}
-
-std::optional<std::uint16_t> CUpdateDlg::ImageRangeCrc(std::uint32_t address, std::uint32_t size)
-{
-    return m_image.ImageRangeCrc(address, size);
-}
 
 void CUpdateDlg::ShowText(const std::string& text)
 {

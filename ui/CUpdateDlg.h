@@ -4,11 +4,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hid/CHid.h"
 #include "image/FirmwareHeader.h"
-#include "engine/FileImageSource.h"
 #include "engine/UpdateOutcome.h"
+#include "engine/UpdateProcedure.h"
 #include "ui/UpdateObserver.h"
 #include "ui/WindowServices.h"
 
@@ -17,14 +18,15 @@ class SleepInhibitor;
 
 // The main dialog's logic, free of any toolkit: the Qt window and the command
 // line both drive it through WindowServices, so they cannot drift apart.
-// One object per process: it publishes itself in g_dlg.
+// The worker and the poll thread get what they work on from it when they
+// start (a job value, a captured dialog), never through process-wide state.
 class CUpdateDlg {
 public:
     CUpdateDlg(WindowServices& ui, HidBackend& backend);
     ~CUpdateDlg();
 
     // --- dialog set-up and closing ---
-    // Texts, route, progress, control handles, g_dlg, then the wired check.
+    // Texts, route, progress, then the wired check.
     // Returns TRUE (1).
     int OnInitDialog();
     // Releases the worker's thread handle; the worker itself goes on.
@@ -33,7 +35,16 @@ public:
     void OnDestroy();
 
     // --- the update request (the update button) ---
+    // On the UI thread: the file dialog and the file's read; then the
+    // controls are held while a thread of its own finds and asks the
+    // device, and the confirmation (or the message that stops the request)
+    // comes back to the UI thread through PostToUiThread.
     void StartUpdate();
+    // Waits until the request's device work is done and, when the user
+    // confirmed, the update's worker has ended. For front ends that drive
+    // the dialog without a message loop (the command line, tests), whose
+    // services run posted work at once.
+    void WaitForUpdate();
 
     // --- routes and device watching ---
     void CheckWiredDevice();
@@ -56,11 +67,8 @@ public:
     void PollDongle(DeviceHandle dongle);
 
     // --- the update procedure (worker thread) ---
-    void RunUpdate(DeviceHandle device, FirmwareHeader header);
-
-    // --- the firmware file, read from the chosen path at each call ---
-    bool ReadImageRange(std::uint32_t address, std::uint32_t size, std::uint8_t* dest);
-    std::optional<std::uint16_t> ImageRangeCrc(std::uint32_t address, std::uint32_t size);
+    // Runs `job`, whose image is the copy read when the file was chosen.
+    void RunUpdate(const UpdateJob& job);
 
     // The text of `index` in the user's language.
     std::string LoadText(int index);
@@ -77,7 +85,8 @@ public:
     std::uint32_t ReportedVersion() const { return m_reportedVersion.load(); }
     // Bounds one refused chunk's repetitions (0 = without end, the dialog's way).
     void SetChunkRetryLimit(std::uint32_t limit) { m_chunkRetryLimit = limit; }
-    // Held from the confirmation until the update ends, whatever its end.
+    // Held from the confirmation until the update ends, whatever its end:
+    // let go before the box that tells the end.
     void SetSleepInhibitor(SleepInhibitor* inhibitor) { m_sleepInhibitor = inhibitor; }
     // Told of each request and its end; set before the dialog runs.
     void SetUpdateObserver(UpdateObserver* observer) { m_observer = observer; }
@@ -94,18 +103,36 @@ private:
         if (m_observer != nullptr) m_observer->OutcomeSet(outcome, m_deviceVersion, m_reportedVersion.load());
     }
 
+    // What the request's thread learned from the device: the open device
+    // and its version, or the message that stops the request.
+    struct DeviceAnswer {
+        DeviceHandle device = kNoDevice;
+        std::uint32_t version = 0;
+        std::string refusal;  // shown when there is no device
+        UpdateOutcome outcome = UpdateOutcome::None;
+    };
+
     // Steps of the update request.
     bool ChooseFile();
     bool ReadChosenHeader();
-    DeviceHandle OpenWirelessDevice();
-    DeviceHandle OpenWiredDevice();
+    void HoldControlsForRequest();
+    void GiveControlsBackAfterRequest();
+    // On the request's thread: finds and asks the device for the route.
+    DeviceAnswer AskDevice(bool wireless, std::uint32_t filePid);
+    DeviceAnswer OpenWirelessDevice();
+    DeviceAnswer OpenWiredDevice(std::uint32_t filePid);
+    // Back on the UI thread: the confirmation, or the message, and the start.
+    void AnswerRequest(const DeviceAnswer& answer);
     std::string ConfirmationText();
     void LaunchWorker(DeviceHandle device);
-    void HandControlsToWorker();
-    void StartWorker(DeviceHandle device);
+    bool HandControlsToWorker();
+    void StartWorker(DeviceHandle device, bool wireless);
 
     // The end of an update, on the worker: the dialog back to the user.
     void EndUpdate();
+    // Lets system sleep come again: before the update's result box, so
+    // that the hold does not last while the box waits for the user.
+    void ReleaseSleepHold();
 
     // Steps of the dongle poll (poll thread).
     void ProbeDongleOnce(CHid& hid);
@@ -120,7 +147,9 @@ private:
     WindowServices& m_ui;
     FirmwareHeader m_header{};
     std::string m_path;
-    FileImageSource m_image{m_path};  // the update reads the chosen file through it
+    // The chosen file's image, read with its header in one open: the
+    // confirmation describes these bytes, and the update programs them.
+    std::vector<std::uint8_t> m_image;
     std::uint32_t m_deviceVersion = 0;
 
     std::atomic<UpdateOutcome> m_outcome{UpdateOutcome::None};
@@ -128,6 +157,13 @@ private:
     std::atomic<std::uint32_t> m_chunkRetryLimit{0};
     SleepInhibitor* m_sleepInhibitor = nullptr;
     UpdateObserver* m_observer = nullptr;
+    // Set from the click until the confirmation's answer: the device is
+    // being asked, the controls are held, and neither the device watching
+    // nor the poll gives the button back meanwhile. Changed under m_pollLife.
+    std::atomic<bool> m_requesting{false};
+    std::atomic<ThreadHandle> m_requestThread{kNoThread};
+    // The dialog was closed: an answer that comes after is dropped.
+    std::atomic<bool> m_closed{false};
     // Starting and stopping the poll never happen on two threads at once: the
     // route handlers (UI thread) and the end of an update (worker) take it.
     // Nobody holds it while a device is read.
@@ -137,7 +173,3 @@ private:
     std::mutex m_pollLife;
     bool m_pollLive = false;
 };
-
-// The worker thread's routine: copies the dialog's header and the handed
-// over device, and runs the update.
-void UpdateWorker();

@@ -10,23 +10,23 @@
 
 void CUpdateDlg::CheckWiredDevice()
 {
-    if (m_ui.RadioState(g_radioWireless)) return;
-    if (g_updating != 0) return;  // the button stays disabled until the update ends
+    if (m_ui.RadioState(IDC_WIRELESS)) return;
+    if (g_updating != 0 || m_requesting) return;  // the button stays disabled until the update ends
     for (std::uint16_t pid : WiredPids) {
         DeviceHandle device;
         m_hid.FindDevice(device, VendorId, pid);
         if (device != kNoDevice) {
-            m_ui.EnableControl(g_btnUpdate, 1);
+            m_ui.EnableControl(IDC_UPDATE, 1);
             m_hid.CloseHandle(device);
             return;
         }
-        m_ui.EnableControl(g_btnUpdate, 0);
+        m_ui.EnableControl(IDC_UPDATE, 0);
     }
 }
 
 void CUpdateDlg::OnWiredRoute()
 {
-    m_ui.SetControlText(g_txtSteps, LoadText(TextWiredSteps));
+    m_ui.SetControlText(IDC_STEPS, LoadText(TextWiredSteps));
     std::lock_guard pollControl(m_pollControl);
     StopPolling();
     CheckWiredDevice();
@@ -34,7 +34,7 @@ void CUpdateDlg::OnWiredRoute()
 
 void CUpdateDlg::OnWirelessRoute()
 {
-    m_ui.SetControlText(g_txtSteps, LoadText(TextWirelessSteps));
+    m_ui.SetControlText(IDC_STEPS, LoadText(TextWirelessSteps));
     // The click's probe of the dongle: found here, asked by the poll thread,
     // so that a dongle slow to answer never holds the window.
     DeviceHandle dongle;
@@ -129,7 +129,11 @@ void CUpdateDlg::ProbeDongleOnce(CHid& hid)
 void CUpdateDlg::ShowKeyboardLink(CHid& hid, DeviceHandle dongle)
 {
     const bool linked = QueryKeyboardLink(hid, dongle) != 0;
-    if (g_pollRunning != 0) m_ui.EnableControl(g_btnUpdate, linked ? 1 : 0);
+    {
+        // An update request holds the button until it has its answer.
+        std::lock_guard life(m_pollLife);
+        if (g_pollRunning != 0 && !m_requesting) m_ui.EnableControl(IDC_UPDATE, linked ? 1 : 0);
+    }
     hid.CloseHandle(dongle);
 }
 

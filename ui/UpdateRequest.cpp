@@ -1,7 +1,9 @@
 // The update button: choose a file, find the device for the route, show the
 // file's version beside the device's, and on OK hand the device to a worker.
+#include <memory>
 #include <mutex>
 
+#include "engine/MemoryImageSource.h"
 #include "engine/VersionTexts.h"
 #include "image/FirmwareFile.h"
 #include "protocol/Queries.h"
@@ -14,25 +16,100 @@ namespace {
 
 constexpr std::size_t CurrentDirectoryBuffer = 256;  // characters, terminator included
 
+// The same in both languages, like the request's other checks.
+constexpr const char* FileTooLargeText =
+    "The firmware file is too large: its header announces an image of %u bytes, more than any keyboard's "
+    "firmware (%u bytes at most).\n";
+
 }  // namespace
 
 void CUpdateDlg::StartUpdate()
 {
-    m_ui.HideControl(g_txtResult);
+    if (m_requesting) return;  // a click that slipped through while the device is asked
+    m_ui.HideControl(IDC_RESULT);
     if (!ChooseFile()) return;
     if (!ReadChosenHeader()) return;
-    const bool wireless = m_ui.RadioState(g_radioWireless) != 0;
-    if (m_observer != nullptr) m_observer->RequestStarts(m_path, m_header, wireless);
-    const DeviceHandle device = wireless ? OpenWirelessDevice() : OpenWiredDevice();
-    if (device == kNoDevice) return;
-    const int answer = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel);
-    if (answer != IDOK) {
-        m_ui.DebugOutput("MessageBox == IDCANCEL\n");
-        SetOutcome(UpdateOutcome::Cancelled);
-        m_hid.CloseHandle(device);
+    const bool wireless = m_ui.RadioState(IDC_WIRELESS) != 0;
+    HoldControlsForRequest();
+    const std::uint32_t filePid = m_header.filePid();
+    const ThreadHandle previous = m_requestThread.exchange(kNoThread);
+    if (previous != kNoThread) m_ui.ReleaseThread(previous);
+    // Nothing changes the chosen file's path, header or image until the
+    // request ends: the controls are held and a click is ignored meanwhile.
+    const auto ask = [this, wireless, filePid] {
+        if (m_observer != nullptr) m_observer->RequestStarts(m_path, m_header, m_image, wireless);
+        return AskDevice(wireless, filePid);
+    };
+    // A silent device holds the asking thread for seconds: never the window.
+    const ThreadHandle request = m_ui.StartThread([this, ask] {
+        const DeviceAnswer answer = ask();
+        m_ui.PostToUiThread([this, answer] { AnswerRequest(answer); });
+    });
+    if (request == kNoThread) {  // no thread to spare: asked here, as a last resort
+        AnswerRequest(ask());
         return;
     }
-    LaunchWorker(device);
+    m_requestThread = request;
+}
+
+void CUpdateDlg::WaitForUpdate()
+{
+    const ThreadHandle request = m_requestThread.exchange(kNoThread);
+    if (request != kNoThread) {
+        m_ui.WaitForThread(request);
+        m_ui.ReleaseThread(request);
+    }
+    const ThreadHandle worker = g_updateThread.load();
+    if (worker != kNoThread) m_ui.WaitForThread(worker);
+}
+
+// The button and both radios, in that order. The poll and the device
+// watching look at m_requesting under the same lock before they enable.
+void CUpdateDlg::HoldControlsForRequest()
+{
+    {
+        std::lock_guard life(m_pollLife);
+        m_requesting = true;
+    }
+    m_ui.EnableControl(IDC_UPDATE, 0);
+    m_ui.EnableControl(IDC_WIRED, 0);
+    m_ui.EnableControl(IDC_WIRELESS, 0);
+}
+
+// The request stopped before an update began: the dialog as the click found it.
+void CUpdateDlg::GiveControlsBackAfterRequest()
+{
+    m_ui.EnableControl(IDC_UPDATE, 1);
+    m_ui.EnableControl(IDC_WIRED, 1);
+    m_ui.EnableControl(IDC_WIRELESS, 1);
+    std::lock_guard life(m_pollLife);
+    m_requesting = false;
+}
+
+void CUpdateDlg::AnswerRequest(const DeviceAnswer& answer)
+{
+    if (m_closed) {  // the window is gone: nobody to ask
+        m_hid.CloseHandle(answer.device);
+        m_requesting = false;
+        return;
+    }
+    if (m_observer != nullptr) m_observer->RequestAnswered();
+    if (answer.device == kNoDevice) {
+        ShowText(answer.refusal);
+        SetOutcome(answer.outcome);
+        GiveControlsBackAfterRequest();
+        return;
+    }
+    m_deviceVersion = answer.version;
+    const int reply = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel);
+    if (reply != IDOK) {
+        m_ui.DebugOutput("MessageBox == IDCANCEL\n");
+        SetOutcome(UpdateOutcome::Cancelled);
+        m_hid.CloseHandle(answer.device);
+        GiveControlsBackAfterRequest();
+        return;
+    }
+    LaunchWorker(answer.device);
 }
 
 bool CUpdateDlg::ChooseFile()
@@ -50,50 +127,62 @@ bool CUpdateDlg::ChooseFile()
     return true;
 }
 
+// Reads the chosen file whole, header and image, in one open, and closes it:
+// the update programs this copy, whatever happens to the file later.
 // Refuses, before any device is touched, a file that cannot hold the image
-// it announces: nothing is ever written to a device from such a file.
+// it announces or holds one too large for any keyboard: nothing is ever
+// written to a device from such a file.
 bool CUpdateDlg::ReadChosenHeader()
 {
     std::uint64_t length = 0;
     std::string lockFallback;  // the filesystem gave no exclusive lock (NFS): say how the file is read
-    const HeaderReadResult read = ReadFirmwareHeader(m_path, m_header, &length, &lockFallback);
+    FirmwareImage firmware{m_header, {}};
+    const ImageReadResult read = ReadFirmwareImage(m_path, firmware, &length, &lockFallback);
     if (!lockFallback.empty()) m_ui.DebugOutput(lockFallback);
+    m_header = firmware.header;
+    m_image = std::move(firmware.image);
     switch (read) {
-    case HeaderReadResult::Ok:
+    case ImageReadResult::Ok:
         return true;
-    case HeaderReadResult::CannotOpen:
+    case ImageReadResult::CannotOpen:
+    case ImageReadResult::ReadFailed:
         SetOutcome(UpdateOutcome::FileUnreadable);
         return false;
-    case HeaderReadResult::TooShortForHeader:
+    case ImageReadResult::TooShortForHeader:
         ShowText(LoadText(TextFileTooShortForHeader));
         break;
-    case HeaderReadResult::TooShortForImage:
+    case ImageReadResult::TooShortForImage:
         ShowText(Format(LoadText(TextFileTooShortForImage).c_str(), m_header.imageSize(),
                         static_cast<unsigned long long>(length)));
+        break;
+    case ImageReadResult::TooLarge:
+        ShowText(Format(FileTooLargeText, m_header.imageSize(), MaxFirmwareImage));
         break;
     }
     SetOutcome(UpdateOutcome::FileDamaged);
     return false;
 }
 
-DeviceHandle CUpdateDlg::OpenWirelessDevice()
+CUpdateDlg::DeviceAnswer CUpdateDlg::AskDevice(bool wireless, std::uint32_t filePid)
+{
+    return wireless ? OpenWirelessDevice() : OpenWiredDevice(filePid);
+}
+
+CUpdateDlg::DeviceAnswer CUpdateDlg::OpenWirelessDevice()
 {
     DeviceHandle dongle;
     m_hid.FindDevice(dongle, VendorId, DonglePid);  // a missing dongle answers the query with 0
     if (QueryKeyboardLink(m_hid, dongle) == 0) {
-        ShowText("键盘未连接");
-        SetOutcome(UpdateOutcome::KeyboardNotConnected);
         m_hid.CloseHandle(dongle);
-        return kNoDevice;
+        return {kNoDevice, 0, "键盘未连接", UpdateOutcome::KeyboardNotConnected};
     }
-    m_deviceVersion = QueryKeyboardVersion(m_hid, dongle);
-    return dongle;
+    return {dongle, QueryKeyboardVersion(m_hid, dongle), {}, UpdateOutcome::None};
 }
 
-DeviceHandle CUpdateDlg::OpenWiredDevice()
+CUpdateDlg::DeviceAnswer CUpdateDlg::OpenWiredDevice(std::uint32_t filePid)
 {
     DeviceHandle device;
-    m_hid.FindDevice(device, VendorId, m_header.filePid() & 0xFFFF);
+    m_hid.FindDevice(device, VendorId, filePid & 0xFFFF);
     if (device == kNoDevice) {
         std::vector<std::uint16_t> attached;
         for (std::uint16_t pid : WiredPids) {
@@ -103,12 +192,9 @@ DeviceHandle CUpdateDlg::OpenWiredDevice()
             m_hid.CloseHandle(probe);
             attached.push_back(pid);
         }
-        ShowText(NotSupportedText(m_header.filePid(), attached));
-        SetOutcome(UpdateOutcome::NotSupported);
-        return kNoDevice;
+        return {kNoDevice, 0, NotSupportedText(filePid, attached), UpdateOutcome::NotSupported};
     }
-    m_deviceVersion = QueryDeviceVersion(m_hid, device);
-    return device;
+    return {device, QueryDeviceVersion(m_hid, device), {}, UpdateOutcome::None};
 }
 
 std::string CUpdateDlg::ConfirmationText()
@@ -125,31 +211,49 @@ void CUpdateDlg::LaunchWorker(DeviceHandle device)
         std::lock_guard pollControl(m_pollControl);
         StopPolling();
     }
-    g_updateDevice = device;
-    HandControlsToWorker();
+    const bool wireless = HandControlsToWorker();
     if (m_sleepInhibitor != nullptr) m_sleepInhibitor->Acquire();  // without logind the update goes on
     m_ui.Sleep(WorkerStartPauseMs);
-    StartWorker(device);
+    StartWorker(device, wireless);
 }
 
 // In this order: the button, the route, both radios, the running flag, the
-// progress bar. The route is read while the radios still show it.
-void CUpdateDlg::HandControlsToWorker()
+// progress bar. The route is read while the radios still show it, and
+// returned: true for wireless. It goes to the worker with the job.
+bool CUpdateDlg::HandControlsToWorker()
 {
-    m_ui.EnableControl(g_btnUpdate, 0);
-    g_viaDongle = m_ui.RadioState(g_radioWireless) != 0 ? 1 : 0;
-    m_ui.EnableControl(g_radioWired, 0);
-    m_ui.EnableControl(g_radioWireless, 0);
-    g_updating = 1;
-    m_ui.SetProgressPos(g_progress, 0);
+    m_ui.EnableControl(IDC_UPDATE, 0);
+    const bool wireless = m_ui.RadioState(IDC_WIRELESS) != 0;
+    m_ui.EnableControl(IDC_WIRED, 0);
+    m_ui.EnableControl(IDC_WIRELESS, 0);
+    {
+        std::lock_guard life(m_pollLife);
+        g_updating = 1;
+        m_requesting = false;  // from here the update holds the controls
+    }
+    m_ui.SetProgressPos(IDC_PROGRESS, 0);
+    return wireless;
 }
 
-void CUpdateDlg::StartWorker(DeviceHandle device)
+void CUpdateDlg::StartWorker(DeviceHandle device, bool wireless)
 {
     SetOutcome(UpdateOutcome::Running);
     const ThreadHandle previous = g_updateThread.exchange(kNoThread);
     if (previous != kNoThread) m_ui.ReleaseThread(previous);
-    const ThreadHandle worker = m_ui.StartThread(UpdateWorker);
+    // Everything the update works on goes with the worker: the device, a
+    // copy of the header, the route as confirmed, and the image read when
+    // the file was chosen.
+    const CommandRoute route = wireless ? CommandRoute::Relayed : CommandRoute::Cable;
+    auto image = std::make_shared<MemoryImageSource>(m_image);
+    UpdateJob job;
+    job.device = device;
+    job.header = m_header;
+    job.wireless = wireless;
+    job.route = [route] { return route; };
+    job.image = image.get();
+    job.chunkRetryLimit = m_chunkRetryLimit.load();
+    job.beforeResult = [this] { ReleaseSleepHold(); };
+    const ThreadHandle worker = m_ui.StartThread([this, job, image] { RunUpdate(job); });
     g_updateThread = worker;
     if (worker != kNoThread) return;
     // Nothing runs the update: give the dialog back to the user.

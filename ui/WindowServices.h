@@ -54,6 +54,13 @@ public:
     virtual void WaitForThread(ThreadHandle thread) = 0;
     virtual void ReleaseThread(ThreadHandle thread) = 0;
 
+    // Runs `work` on the UI thread, after what is queued there already,
+    // without waiting for it; from the UI thread too it runs later, never
+    // inside the call or inside a WaitForThread. Front ends without a UI
+    // thread of their own (the terminal, tests) may run it at once on the
+    // calling thread. Work posted after the window is gone never runs.
+    virtual void PostToUiThread(std::function<void()> work) = 0;
+
     virtual void Sleep(std::uint32_t milliseconds) = 0;
 
     // A monotonic clock in milliseconds that runs at the pace Sleep keeps,

@@ -1,7 +1,5 @@
 // Updates that stop or end in failure: each says why and gives the
 // controls back.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,30 +113,6 @@ TEST_F(UpdateBench, ADeviceSlowToComeBackIsWaitedFor)
     EXPECT_GT(ui.SleptMs(), 10000u);
 }
 
-TEST_F(UpdateBench, AFileThatBecomesUnreadableStopsTheUpdateBeforeAnUnreadByteIsSent)
-{
-    Start();
-    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(8192));
-    // Another program takes the file while the first block is being written.
-    int holder = -1;
-    int chunks = 0;
-    hooked->beforeWrite = [&](const std::uint8_t* report) {
-        if (GetU32(report + 2) == CmdWriteFirmware && ++chunks == 10) {
-            holder = open(file.Path().c_str(), O_RDONLY);
-            flock(holder, LOCK_EX | LOCK_NB);
-        }
-    };
-    Update(file.Path());
-    close(holder);
-    EXPECT_EQ(Requests(CmdWriteFirmware), 10);
-    EXPECT_EQ(ui.BoxTexts().back(),
-              "The firmware file could not be read during the update (moved, locked or shortened). "
-              "The update was stopped.\n");
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileReadFailed);
-    EXPECT_EQ(Requests(CmdFinishUpdate), 0);
-    EXPECT_TRUE(ControlsGivenBack());
-}
-
 TEST_F(UpdateBench, TheUpdateHandleIsClosedAfterTheRestart)
 {
     Start();
@@ -147,7 +121,7 @@ TEST_F(UpdateBench, TheUpdateHandleIsClosedAfterTheRestart)
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);
 }
 
-TEST_F(UpdateBench, SystemSleepIsHeldOffFromTheConfirmationToTheEndWhateverTheEnd)
+TEST_F(UpdateBench, SystemSleepIsHeldOffWhileTheUpdateRunsAndLetGoBeforeItsResultBox)
 {
     class RecordingInhibitor : public SleepInhibitor {
     public:
@@ -171,14 +145,20 @@ TEST_F(UpdateBench, SystemSleepIsHeldOffFromTheConfirmationToTheEndWhateverTheEn
         Start(scenario);
         RecordingInhibitor inhibitor;
         dlg->SetSleepInhibitor(&inhibitor);
-        bool heldAtTheLastBox = false;
+        bool heldAtBegin = false;
+        bool heldAtTheResultBox = true;
+        hooked->beforeWrite = [&](const std::uint8_t* report) {
+            if (GetU32(report + 2) == CmdBeginUpdate) heldAtBegin = inhibitor.held;
+        };
         ui.OnBox([&](const ScriptedServices::Box& box) {
-            if (box.buttons == MsgButtons::Ok) heldAtTheLastBox = inhibitor.held;
+            if (box.buttons == MsgButtons::Ok) heldAtTheResultBox = inhibitor.held;
         });
         TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
         Update(file.Path());
+        EXPECT_EQ(ui.BoxTexts().back(), beginRefused ? "初始化错误" : " 更新成功 \n");
         EXPECT_EQ(inhibitor.acquired.load(), 1);
-        EXPECT_TRUE(heldAtTheLastBox);
+        EXPECT_TRUE(heldAtBegin);
+        EXPECT_FALSE(heldAtTheResultBox);
         EXPECT_FALSE(inhibitor.held.load());
     }
 }

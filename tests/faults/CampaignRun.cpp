@@ -36,8 +36,7 @@ void ClickUpdate(CUpdateDlg& dlg, ScriptedServices& ui, const std::string& path)
     ui.AnswerFileDialog(path);
     ui.AnswerBoxes({IDOK});
     dlg.StartUpdate();
-    const ThreadHandle worker = g_updateThread.load();
-    if (worker != kNoThread) ui.WaitForThread(worker);
+    dlg.WaitForUpdate();
 }
 
 void RecordEnd(const FaultSchedule& schedule, const std::vector<std::uint8_t>& image, CUpdateDlg& dlg,

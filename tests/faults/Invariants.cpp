@@ -68,8 +68,10 @@ std::string CheckControls(const FaultSchedule& schedule, const RunRecord& record
     if (!record.wiredRadioEnabled || !record.wirelessRadioEnabled) return "a route radio stays disabled";
     if (record.workerStarted && !ControlsGivenBackAfterLastBox(record.events))
         return "the controls were not enabled again after the last message";
-    if (!record.workerStarted && std::count(record.events.begin(), record.events.end(), "enable 1012 0") != 0)
-        return "a request that never started an update disabled the controls";
+    // A request holds the controls while it asks the device; one that ends
+    // before an update gives them back after its message.
+    if (!record.workerStarted && !record.boxes.empty() && !ControlsGivenBackAfterLastBox(record.events))
+        return "a request that never started an update did not give the controls back";
     // Wireless, the dongle's link decides the button after the update.
     if (record.workerStarted && !schedule.Wireless() && !record.updateButtonEnabled)
         return "the update button stays disabled";

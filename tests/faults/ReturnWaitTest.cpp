@@ -65,7 +65,7 @@ TEST(ReturnWait, ADongleThatStopsAnsweringIsGivenUpWithinTheMinuteTheMessageName
         ui.AnswerFileDialog(file.Path());
         ui.AnswerBoxes({IDOK});
         dlg.StartUpdate();
-        ui.WaitForThread(g_updateThread.load());
+        dlg.WaitForUpdate();
         EXPECT_EQ(dlg.Outcome(), UpdateOutcome::DeviceNotBack);
         if (g_pollThread.load() != kNoThread) dlg.OnWiredRoute();
         ui.JoinAll();

@@ -47,6 +47,7 @@ DialogHarness::DialogHarness(Scenario scenario) : backend_(std::move(scenario))
 
 DialogHarness::~DialogHarness()
 {
+    logic_->WaitForUpdate();  // a request still asking the device
     g_pollRunning = 0;
     for (ThreadHandle thread : {g_pollThread.exchange(kNoThread), g_updateThread.exchange(kNoThread)}) {
         if (thread == kNoThread) continue;

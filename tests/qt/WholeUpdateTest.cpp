@@ -87,6 +87,7 @@ TEST(WholeUpdate, CancellingTheConfirmationLeavesTheKeyboardAlone)
     user.AnswerFileDialog(file);
     user.AnswerBoxes({ModalAnswerer::Answer::CloseBox});
     dialog.UpdateButton()->click();
+    ASSERT_TRUE(PumpUntil([&] { return !user.Boxes().empty() && dialog.UpdateButton()->isEnabled(); }));
 
     ASSERT_EQ(user.FileDialogs().size(), 1u);
     EXPECT_EQ(user.FileDialogs()[0].nameFilters, QStringList{"文件类型中显示的内容(*.dat)"});

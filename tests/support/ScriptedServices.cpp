@@ -250,3 +250,5 @@ void ScriptedServices::DebugOutput(const std::string& text)
     std::lock_guard lock(mutex_);
     debug_.push_back(text);
 }
+
+void ScriptedServices::PostToUiThread(std::function<void()> work) { work(); }

@@ -77,6 +77,8 @@ public:
     ThreadHandle StartThread(std::function<void()> routine) override;
     void WaitForThread(ThreadHandle thread) override;
     void ReleaseThread(ThreadHandle thread) override;
+    // Runs the work at once, on the caller's thread.
+    void PostToUiThread(std::function<void()> work) override;
     void Sleep(std::uint32_t milliseconds) override;
     // Scaled like the sleeps; with instant sleeps, the time slept so far.
     std::uint64_t TickCountMs() override;

@@ -79,11 +79,7 @@ protected:
         WaitForWorker();
     }
 
-    void WaitForWorker()
-    {
-        const ThreadHandle worker = g_updateThread.load();
-        if (worker != kNoThread) ui.WaitForThread(worker);
-    }
+    void WaitForWorker() { dlg->WaitForUpdate(); }
 
     // Waits (generously) until `condition` holds; false if it never did.
     static bool Eventually(const std::function<bool()>& condition)

@@ -88,3 +88,44 @@ TEST_F(UpdateBench, AFileWithoutAnExclusiveLockIsUpdatedFromAndTheDebugOutputSay
                                                         " exclusively (Bad file descriptor): reading it under a "
                                                         "shared lock\n"});
 }
+
+// Another program gets at the file once the user has confirmed: it holds it
+// locked, replaces it or cuts it short. The update programs and verifies the
+// image that was confirmed, whatever happens to the file afterwards.
+TEST_F(UpdateBench, TheFileChangingDuringAnUpdateChangesNothing)
+{
+    enum class Change { Locked, Replaced, Truncated };
+    for (Change change : {Change::Locked, Change::Replaced, Change::Truncated}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        TearDown();
+        ui.ClearRecords();
+        Start();
+        const auto image = PatternImage(9000, 3);
+        TempFirmwareFile file(105, 0, KeyboardPid, image);
+        TempFirmwareFile other(106, 0, KeyboardPid, PatternImage(9000, 7));
+        int holder = -1;
+        bool changed = false;
+        hooked->beforeWrite = [&](const std::uint8_t* report) {
+            if (changed || GetU32(report + 2) != CmdBeginUpdate) return;
+            changed = true;
+            switch (change) {
+            case Change::Locked:
+                holder = open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+                break;
+            case Change::Replaced:
+                ASSERT_EQ(rename(other.Path().c_str(), file.Path().c_str()), 0);
+                break;
+            case Change::Truncated:
+                ASSERT_EQ(truncate(file.Path().c_str(), 1000), 0);
+                break;
+            }
+        };
+        Update(file.Path());
+        if (holder >= 0) close(holder);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+        EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+        EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
+    }
+}

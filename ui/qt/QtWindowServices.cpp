@@ -181,6 +181,11 @@ void QtWindowServices::WaitForThread(ThreadHandle thread)
 
 void QtWindowServices::ReleaseThread(ThreadHandle thread) { threads_.Release(thread); }
 
+void QtWindowServices::PostToUiThread(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+}
+
 void QtWindowServices::Sleep(std::uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

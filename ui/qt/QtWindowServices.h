@@ -48,6 +48,8 @@ public:
     // user input meanwhile.
     void WaitForThread(ThreadHandle thread) override;
     void ReleaseThread(ThreadHandle thread) override;
+    // Queued to this object's event loop: a WaitForThread does not run it.
+    void PostToUiThread(std::function<void()> work) override;
     void Sleep(std::uint32_t milliseconds) override;
     void DebugOutput(const std::string& text) override;
 

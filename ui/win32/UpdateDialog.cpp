@@ -76,6 +76,9 @@ INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case UiThreadQueue::WakeMessage:
         services_.RunPostedChanges();
         return TRUE;
+    case Win32WindowServices::WorkMessage:
+        services_.RunPostedWork();
+        return TRUE;
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;

@@ -46,11 +46,17 @@ void Win32WindowServices::Attach(HWND dialog)
         controls_[ControlIdOf(child)] = child;
     RefreshRadioMirror();
     queue_.Attach(dialog);
+    workWindow_ = dialog;
 }
 
 void Win32WindowServices::Detach()
 {
     queue_.Attach(nullptr);
+    workWindow_ = nullptr;
+    {
+        std::lock_guard lock(workMutex_);
+        work_.clear();  // posted for a window that is gone
+    }
     dialog_ = nullptr;
     controls_.clear();
 }
@@ -206,6 +212,31 @@ void Win32WindowServices::WaitForThread(ThreadHandle thread)
 void Win32WindowServices::ReleaseThread(ThreadHandle thread)
 {
     if (thread != kNoThread) ::CloseHandle(HandleOf(thread));
+}
+
+void Win32WindowServices::PostToUiThread(std::function<void()> work)
+{
+    const HWND window = workWindow_.load();
+    if (window == nullptr) return;
+    {
+        std::lock_guard lock(workMutex_);
+        work_.push_back(std::move(work));
+    }
+    ::PostMessageW(window, WorkMessage, 0, 0);
+}
+
+void Win32WindowServices::RunPostedWork()
+{
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(workMutex_);
+            if (work_.empty()) return;
+            work = std::move(work_.front());
+            work_.pop_front();
+        }
+        work();
+    }
 }
 
 void Win32WindowServices::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }

@@ -2,6 +2,9 @@
 #include "ui/win32/WindowsHeaders.h"
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <map>
 
 #include "ui/win32/UiThreadQueue.h"
@@ -30,6 +33,11 @@ public:
     // The window procedure's part: runs the changes posted so far (on
     // UiThreadQueue::WakeMessage), and reads the radios anew after a click.
     void RunPostedChanges() { queue_.RunQueued(); }
+    // The window procedure's part for PostToUiThread (on WorkMessage).
+    void RunPostedWork();
+    // The private message that tells the dialog to run posted work. Kept
+    // apart from the control changes, which a WaitForThread also runs.
+    static constexpr UINT WorkMessage = WM_APP + 0x33;
     void RefreshRadioMirror();
 
     void EnableControl(ControlHandle control, int enable) override;
@@ -54,6 +62,7 @@ public:
     // after the wait. It pumps no window messages: no user input is taken.
     void WaitForThread(ThreadHandle thread) override;
     void ReleaseThread(ThreadHandle thread) override;
+    void PostToUiThread(std::function<void()> work) override;
     void Sleep(std::uint32_t milliseconds) override;
     std::uint64_t TickCountMs() override;
     void DebugOutput(const std::string& text) override;
@@ -68,6 +77,9 @@ private:
     std::atomic<int>* RadioMirror(ControlHandle control);
 
     UiThreadQueue queue_;
+    std::atomic<HWND> workWindow_{nullptr};  // where WorkMessage goes; null once the dialog is gone
+    std::mutex workMutex_;
+    std::deque<std::function<void()>> work_;
     HWND dialog_ = nullptr;
     std::map<ControlHandle, HWND> controls_;
     std::map<ControlHandle, std::atomic<int>> radioChecked_;  // keys fixed by the constructor
