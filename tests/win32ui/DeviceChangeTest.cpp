@@ -148,7 +148,8 @@ TEST(DeviceChangeTest, ABurstOfNoticesRunsOneDeviceCheck)
     PluggableBackend devices;
     Win32WindowServices services;
     CUpdateDlg logic(services, devices);
-    UpdateDialog window(logic, services, ShippedResources());
+    NoDeviceChanges noOtherNotices;  // only WM_DEVICECHANGE
+    UpdateDialog window(logic, services, noOtherNotices, ShippedResources());
 
     int singleCheck = -1, burstChecks = -1;
     std::vector<LRESULT> answers;
