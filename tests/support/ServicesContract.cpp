@@ -78,10 +78,11 @@ TEST_P(ServicesThreadingContract, ControlChangesFromAnotherThreadNeverWaitForThe
 TEST_P(ServicesThreadingContract, WaitForThreadCarriesOutEveryQueuedChangeAndNoneLandsAfter)
 {
     for (const bool stillRunning : {true, false}) {
-        SCOPED_TRACE(stillRunning ? "thread running when the wait begins" : "thread done when the wait begins");
+        SCOPED_TRACE(stillRunning ? "thread running when the wait begins" : "thread ended before the wait");
         Ui().SetProgressRange(IDC_PROGRESS, 0, 100);
         Ui().SetProgressPos(IDC_PROGRESS, 0);
         Ui().EnableControl(IDC_UPDATE, 1);
+        Ui().SetControlText(IDC_STEPS, "before");
         std::atomic<bool> go{!stillRunning};
         std::atomic<bool> queuedAll{false};
         const ThreadHandle worker = Ui().StartThread([&] {
@@ -95,7 +96,12 @@ TEST_P(ServicesThreadingContract, WaitForThreadCarriesOutEveryQueuedChangeAndNon
         if (stillRunning) {
             go = true;  // the thread starts its changes as the wait begins
         } else {
-            ASSERT_TRUE(SpinWithoutPumping(queuedAll));
+            // Waited for elsewhere: the thread has ended, its changes wait
+            // on the UI thread.
+            std::thread elsewhere([&] { Ui().WaitForThread(worker); });
+            elsewhere.join();
+            ASSERT_TRUE(queuedAll.load());
+            EXPECT_EQ(rig->Text(IDC_STEPS), "before") << "changes landed off the UI thread";
         }
 
         Ui().WaitForThread(worker);
