@@ -61,6 +61,10 @@ INT_PTR CALLBACK DialogHost::Procedure(HWND window, UINT message, WPARAM wParam,
         self->services_.RunPostedChanges();
         return TRUE;
     }
+    if (message == Win32WindowServices::WorkMessage) {
+        self->services_.RunPostedWork();
+        return TRUE;
+    }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         ++self->clicks_;
         return TRUE;

@@ -7,8 +7,8 @@
 
 // Template 102 from the shipped program, made modeless on this thread and
 // attached to a fresh Win32WindowServices, with a procedure that does what
-// the real window does with posted changes and counts the clicks that
-// reach it (user input).
+// the real window does with posted changes and posted work, and counts the
+// clicks that reach it (user input).
 class DialogHost {
 public:
     DialogHost();

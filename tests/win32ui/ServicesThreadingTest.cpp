@@ -1,20 +1,19 @@
-// The Win32 window services across threads: a worker's control changes are
-// posted (the worker never waits for the UI thread), a worker's message box
-// blocks it until answered, and the UI thread's wait for the poll thread
-// carries out that thread's changes, takes no user input, and leaves no
-// change to land after it.
+// The Win32 window services across threads: the contract every toolkit's
+// services keep (the shared suite), and what only the Win32 window shows:
+// the UI thread's wait for the poll thread carries out that thread's changes
+// while it runs, takes no user input, and leaves no change to land after it.
 #include <gtest/gtest.h>
 
 #include "ui/win32/WindowsHeaders.h"
 
 #include <atomic>
 #include <commctrl.h>
-#include <optional>
-#include <thread>
 
 #include "state/ProcessState.h"
-#include "system/win32/WideText.h"
 #include "tests/win32ui/DialogHost.h"
+#include "tests/win32ui/Win32ServicesRig.h"
+
+INSTANTIATE_SERVICES_CONTRACT(Win32, &MakeWin32ServicesRig);
 
 namespace {
 
@@ -27,138 +26,10 @@ protected:
     DialogHost host;
 };
 
-TEST_F(ServicesThreadingTest, WorkerChangesArePostedAndCarriedOutInOrderByTheUiThread)
-{
-    WindowServices& ui = host.Services();
-    ui.SetProgressRange(IDC_PROGRESS, 0, 100);
-    // The UI thread does not pump while the worker runs: a change that
-    // waited for it would hang the worker, and the join below with it.
-    std::thread worker([&] {
-        ui.SetControlText(IDC_STEPS, "first");
-        ui.SetControlText(IDC_STEPS, "从工作线程");
-        ui.EnableControl(IDC_UPDATE, 0);
-        ui.SetProgressPos(IDC_PROGRESS, 42);
-        ui.HideControl(IDC_RESULT);
-    });
-    worker.join();
-    EXPECT_TRUE(::IsWindowVisible(host.Item(IDC_RESULT)));
-    EXPECT_EQ(TextOf(host.Item(IDC_STEPS)), "静态");  // still the template's
-    EXPECT_TRUE(::IsWindowEnabled(host.Item(IDC_UPDATE)));
-    EXPECT_EQ(ProgressPos(), 0);
-
-    host.PumpMessages();
-    EXPECT_EQ(TextOf(host.Item(IDC_STEPS)), "从工作线程");
-    EXPECT_FALSE(::IsWindowEnabled(host.Item(IDC_UPDATE)));
-    EXPECT_EQ(ProgressPos(), 42);
-    EXPECT_FALSE(::IsWindowVisible(host.Item(IDC_RESULT)));
-}
-
-TEST_F(ServicesThreadingTest, RadioStateIsReadFromAnyThreadWithoutTheUiThread)
-{
-    WindowServices& ui = host.Services();
-    ui.CheckRadio(IDC_WIRELESS);  // on the UI thread: at once
-    int wired = -1;
-    int wireless = -1;
-    std::thread reader([&] {
-        wired = ui.RadioState(IDC_WIRED);
-        wireless = ui.RadioState(IDC_WIRELESS);
-    });
-    reader.join();
-    EXPECT_EQ(wired, 0);
-    EXPECT_NE(wireless, 0);
-    EXPECT_EQ(::SendMessageW(host.Item(IDC_WIRELESS), BM_GETCHECK, 0, 0), BST_CHECKED);
-}
-
-// The boxes are the UI thread's; the test's "user" watches from a thread
-// of its own, reads the box and presses one of its buttons.
-struct BoxSeen {
-    HWND box = nullptr;
-    HWND owner = nullptr;
-    std::string caption;
-    std::string text;
-};
-
-HWND FindBoxOwnedBy(HWND owner)
-{
-    struct Search {
-        HWND owner;
-        HWND found = nullptr;
-    } search{owner};
-    ::EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (::GetWindow(window, GW_OWNER) != s->owner || !::IsWindowVisible(window)) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-std::string TextOfOtherThread(HWND window)
-{
-    wchar_t text[512] = {};
-    ::SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
-    return Utf8FromWide(text);
-}
-
-// Waits for the box, reads it, then presses `button` (IDOK or IDCANCEL).
-BoxSeen AnswerBox(HWND owner, int button, const std::atomic<bool>& workerReturned, bool& returnedEarly)
-{
-    BoxSeen seen;
-    for (int tries = 0; tries < 1000 && seen.box == nullptr; ++tries) {
-        seen.box = FindBoxOwnedBy(owner);
-        if (seen.box == nullptr) ::Sleep(10);
-    }
-    if (seen.box == nullptr) return seen;
-    ::Sleep(200);  // time for a worker that does not wait for the answer to return
-    returnedEarly = workerReturned.load();
-    seen.owner = ::GetWindow(seen.box, GW_OWNER);
-    seen.caption = TextOfOtherThread(seen.box);
-    seen.text = TextOfOtherThread(::GetDlgItem(seen.box, 0xFFFF));
-    ::PostMessageW(::GetDlgItem(seen.box, button), BM_CLICK, 0, 0);
-    return seen;
-}
-
-TEST_F(ServicesThreadingTest, WorkersMessageBoxIsOwnedByTheDialogAndBlocksItUntilAnswered)
-{
-    struct Case {
-        MsgButtons buttons;
-        std::optional<std::string> caption;
-        int pressed;
-        const char* expectedCaption;
-    };
-    const Case cases[] = {
-        {MsgButtons::OkCancel, std::string("Corvane Keyboard Update v1.00"), IDCANCEL, "Corvane Keyboard Update v1.00"},
-        {MsgButtons::OkCancel, std::string("Corvane Keyboard Update v1.00"), IDOK, "Corvane Keyboard Update v1.00"},
-        {MsgButtons::Ok, std::nullopt, IDOK, "win32ui_tests"},  // no caption: the program's name
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expectedCaption + std::string(c.pressed == IDOK ? " OK" : " Cancel"));
-        std::atomic<bool> returned{false};
-        std::atomic<int> answer{0};
-        std::thread worker([&] {
-            answer = host.Services().MessageBox(nullptr, "固件版本: 1.05\n", c.caption, c.buttons);
-            returned = true;
-        });
-        bool returnedEarly = true;
-        BoxSeen seen;
-        std::thread user([&] { seen = AnswerBox(host.Window(), c.pressed, returned, returnedEarly); });
-        EXPECT_TRUE(host.PumpUntil([&] { return returned.load(); }));
-        user.join();
-        worker.join();
-        ASSERT_NE(seen.box, nullptr) << "no box owned by the dialog";
-        EXPECT_FALSE(returnedEarly) << "the worker went on before the box was answered";
-        EXPECT_EQ(seen.owner, host.Window());
-        EXPECT_EQ(seen.caption, c.expectedCaption);
-        EXPECT_EQ(seen.text, "固件版本: 1.05\n");
-        EXPECT_EQ(answer.load(), c.pressed);
-    }
-}
-
 // A poll thread that needs each of its changes carried out before it goes
-// on, and posts one last change just before it ends. Meanwhile a click
-// waits in the dialog's queue.
+// on (it reads the screen itself, which a Win32 thread may), and posts one
+// last change just before it ends. Meanwhile a click waits in the dialog's
+// queue.
 TEST_F(ServicesThreadingTest, WaitForPollThreadCarriesOutItsChangesTakesNoInputAndLeavesNoLateChange)
 {
     WindowServices& ui = host.Services();
@@ -194,42 +65,6 @@ TEST_F(ServicesThreadingTest, WaitForPollThreadCarriesOutItsChangesTakesNoInputA
     EXPECT_EQ(TextOf(host.Item(IDC_STEPS)), "after the wait");
     EXPECT_FALSE(::IsWindowEnabled(button));
     EXPECT_EQ(ProgressPos(), 100);
-}
-
-// The poll thread may end on its own (an update began) before the wait:
-// what it posted just before must land before the wait returns.
-TEST_F(ServicesThreadingTest, WaitForAThreadThatHasAlreadyEndedStillCarriesOutItsLastChanges)
-{
-    WindowServices& ui = host.Services();
-    const ThreadHandle poll = ui.StartThread([&] {
-        ui.EnableControl(IDC_UPDATE, 0);
-        ui.SetControlText(IDC_STEPS, "posted just before the end");
-    });
-    ASSERT_NE(poll, kNoThread);
-    ::WaitForSingleObject(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(poll)), INFINITE);
-
-    ui.WaitForThread(poll);
-    ui.ReleaseThread(poll);
-    EXPECT_EQ(TextOf(host.Item(IDC_STEPS)), "posted just before the end");
-    EXPECT_FALSE(::IsWindowEnabled(host.Item(IDC_UPDATE)));
-}
-
-TEST_F(ServicesThreadingTest, WaitFromAnotherThreadAndReleaseLeaveTheThreadRunning)
-{
-    WindowServices& ui = host.Services();
-    std::atomic<bool> go{false};
-    std::atomic<bool> ended{false};
-    const ThreadHandle first = ui.StartThread([&] {
-        while (!go) ::Sleep(1);
-        ended = true;
-    });
-    ui.ReleaseThread(first);  // released while running: it goes on
-    const ThreadHandle waiter = ui.StartThread([&] { go = true; });
-    std::thread other([&] { ui.WaitForThread(waiter); });
-    other.join();
-    ui.ReleaseThread(waiter);
-    for (int i = 0; i < 500 && !ended; ++i) ::Sleep(10);
-    EXPECT_TRUE(ended.load());
 }
 
 }  // namespace

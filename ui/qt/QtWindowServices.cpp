@@ -183,7 +183,7 @@ void QtWindowServices::ReleaseThread(ThreadHandle thread) { threads_.Release(thr
 
 void QtWindowServices::PostToUiThread(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&postedWork_, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
 }
 
 void QtWindowServices::Sleep(std::uint32_t milliseconds)

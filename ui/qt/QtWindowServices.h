@@ -70,4 +70,7 @@ private:
     std::map<ControlHandle, QPointer<QWidget>> controls_;
     std::map<ControlHandle, std::atomic<int>> radioChecked_;  // keys fixed by Attach
     ThreadTable threads_;
+    // Posted work goes to an object of its own: the wait carries out what
+    // is queued for this one (the control changes), and must not run it.
+    QObject postedWork_;
 };
