@@ -12,7 +12,8 @@
 #include <optional>
 #include <thread>
 
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 #include "system/win32/WideText.h"
 #include "tests/win32ui/DialogHost.h"
 
