@@ -11,7 +11,8 @@
 #include "bench/BenchServices.h"
 #include "emulator/EmulatorBackend.h"
 #include "hid/ForwardingBackend.h"
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 #include "ui/CUpdateDlg.h"
 #include "protocol/Products.h"
 
@@ -68,7 +69,6 @@ private:
 struct ProbeRig {
     explicit ProbeRig(Scenario scenario) : emulator(std::move(scenario)), signal(emulator)
     {
-        ResetProcessState();
         dlg = std::make_unique<CUpdateDlg>(ui, signal);
         dlg->OnInitDialog();
     }
@@ -77,9 +77,8 @@ struct ProbeRig {
     {
         emulator.SetSilent(EmulatedProduct::Dongle, false);
         dlg->WaitForUpdate();
-        if (g_pollThread.load() != kNoThread) dlg->OnWiredRoute();  // stops the poll
+        if (dlg->Poll().HasThread()) dlg->OnWiredRoute();  // stops the poll
         dlg.reset();
-        ResetProcessState();
     }
 
     // One click on a radio button; how long the handler held this thread, in ms.

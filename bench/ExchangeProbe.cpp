@@ -20,7 +20,7 @@ double ExchangeProbe::PhaseSeconds() const
 // The six framed command codes; queries carry other bytes at 2..5.
 bool ExchangeProbe::IsFramedCommand(const std::uint8_t* report)
 {
-    if (report[0] != CommandReportId || (report[1] != TargetCable && report[1] != TargetRelayed)) return false;
+    if (report[0] != CommandReportId || (report[1] != TargetWired && report[1] != TargetWireless)) return false;
     switch (GetU32(report + 2)) {
     case CmdBeginUpdate:
     case CmdEraseFlash:

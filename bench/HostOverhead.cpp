@@ -53,7 +53,7 @@ double MicrosecondsEach(int count, Body body)
 double ChunkUs(CHid& hid, DeviceHandle device, ImageSource& image, int blocks)
 {
     QuietReporter reporter;
-    CommandContext ctx{hid, [] { return CommandRoute::Cable; }, reporter, image};
+    CommandContext ctx{hid, [] { return Route::Wired; }, reporter, image};
     int block = 0;
     return MicrosecondsEach(blocks, [&] { writeFirmware(ctx, device, (block++ % 16) * BlockSize, BlockSize); }) /
            90.0;
@@ -67,18 +67,18 @@ ExchangeCosts MeasureExchangeCosts(int exchanges)
     CHid hid(emulator);
     DeviceHandle device;
     hid.FindDevice(device, VendorId, KeyboardPid);
-    const Report begin = BuildCommandReport(CommandRoute::Cable, CmdBeginUpdate, 0, 0, 0, nullptr);
+    const Report begin = BuildCommandReport(Route::Wired, CmdBeginUpdate, 0, 0, 0, nullptr);
     Report reply{};
 
     for (int i = 0; i < exchanges / 10; ++i)  // warm the caches and the allocator first
-        SendCommand(hid, CommandRoute::Cable, device, CmdBeginUpdate, 0, 0, 0, nullptr, nullptr);
+        SendCommand(hid, Route::Wired, device, CmdBeginUpdate, 0, 0, 0, nullptr, nullptr);
     ExchangeCosts costs;
     costs.bareUs = MicrosecondsEach(exchanges, [&] {
         emulator.Write(device, begin.data(), begin.size(), CHid::WriteWaitMs);
         emulator.Read(device, reply.data(), reply.size(), CHid::ReadWaitMs);
     });
     costs.sendCommandUs = MicrosecondsEach(exchanges, [&] {
-        SendCommand(hid, CommandRoute::Cable, device, CmdBeginUpdate, 0, 0, 0, nullptr, nullptr);
+        SendCommand(hid, Route::Wired, device, CmdBeginUpdate, 0, 0, 0, nullptr, nullptr);
     });
 
     // Whole blocks of 90 chunks: their bytes read from the file for every
@@ -96,13 +96,13 @@ ExchangeCosts MeasureExchangeCosts(int exchanges)
     return costs;
 }
 
-double MeasureBareExchangeUs(const Scenario& scenario, bool relayed, int exchanges)
+double MeasureBareExchangeUs(const Scenario& scenario, bool wireless, int exchanges)
 {
     EmulatorBackend emulator(scenario);
     CHid hid(emulator);
     DeviceHandle device;
-    hid.FindDevice(device, VendorId, relayed ? DonglePid : KeyboardPid);
-    const Report begin = BuildCommandReport(relayed ? CommandRoute::Relayed : CommandRoute::Cable, CmdBeginUpdate,
+    hid.FindDevice(device, VendorId, wireless ? DonglePid : KeyboardPid);
+    const Report begin = BuildCommandReport(wireless ? Route::Wireless : Route::Wired, CmdBeginUpdate,
                                             0, 0, 0, nullptr);
     Report reply{};
     const double us = MicrosecondsEach(exchanges, [&] {

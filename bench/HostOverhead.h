@@ -17,5 +17,5 @@ ExchangeCosts MeasureExchangeCosts(int exchanges);
 
 // The emulator's own floor for one exchange on a modelled link: a bare
 // write and read on the backend, no tool code in between, in microseconds.
-// `relayed` sends the keyboard's commands through the dongle.
-double MeasureBareExchangeUs(const Scenario& scenario, bool relayed, int exchanges);
+// `wireless` sends the keyboard's commands through the dongle.
+double MeasureBareExchangeUs(const Scenario& scenario, bool wireless, int exchanges);

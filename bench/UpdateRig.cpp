@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 
 UpdateRig::UpdateRig(Scenario scenario, bool wireless) : emulator_(std::move(scenario)), probe_(emulator_)
 {
-    ResetProcessState();
     dlg_ = std::make_unique<CUpdateDlg>(ui_, probe_);
     dlg_->OnInitDialog();
     if (wireless) {
@@ -17,9 +17,8 @@ UpdateRig::UpdateRig(Scenario scenario, bool wireless) : emulator_(std::move(sce
 
 UpdateRig::~UpdateRig()
 {
-    if (g_pollThread.load() != kNoThread) dlg_->OnWiredRoute();  // stops the poll
+    if (dlg_->Poll().HasThread()) dlg_->OnWiredRoute();  // stops the poll
     dlg_.reset();
-    ResetProcessState();
 }
 
 UpdateTiming UpdateRig::Update(const std::string& firmwarePath)

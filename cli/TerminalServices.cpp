@@ -7,7 +7,8 @@
 #include <thread>
 #include <utility>
 
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 #include "system/Utf8Path.h"
 
 TerminalServices::TerminalServices(TerminalSettings settings)

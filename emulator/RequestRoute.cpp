@@ -17,11 +17,11 @@ RequestRoute RouteRequest(EmulatedProduct cableDevice, const Report& request, bo
     const std::uint32_t code = GetU32(&request[CommandLayout::Code]);
     const bool onDongle = cableDevice == EmulatedProduct::Dongle;
     switch (request[CommandLayout::Target]) {
-    case TargetCable:
+    case TargetWired:
         if (IsDeviceVersionQuery(request))
             return {RequestKind::DeviceVersionQuery, cableDevice, false, QueryDeviceVersionTag};
         return {RequestKind::Framed, cableDevice, false, code};
-    case TargetRelayed:
+    case TargetWireless:
         if (!onDongle || !keyboardLinked) return {};
         return {RequestKind::Framed, EmulatedProduct::Keyboard, true, code};
     case TargetKeyboardQuery:

@@ -15,7 +15,7 @@ enum class RequestKind {
 struct RequestRoute {
     RequestKind kind = RequestKind::Ignored;
     EmulatedProduct handledBy = EmulatedProduct::Keyboard;  // whose firmware acts; counts the request
-    bool overRadio = false;      // crosses the radio link (relayed command or keyboard query)
+    bool overRadio = false;      // crosses the radio link (wireless command or keyboard query)
     std::uint32_t code = 0;      // command code; 10/11 for keyboard queries; 0x21 for the version query
 };
 

@@ -15,7 +15,7 @@ enum class FaultKind {
     RefuseErase,  // erase only: status 1, the sector stays as it was
     RefuseChunk,  // write only: status 1, nothing is written
     Unplug,       // the device drops off the bus now, back after replugDelayMs
-    RadioDrop,    // relayed or keyboard query only: request or reply lost
+    RadioDrop,    // wireless command or keyboard query only: request or reply lost
 };
 
 enum class DeviceSelector { Keyboard, Dongle, Any };

@@ -70,7 +70,7 @@ private:
             report[5] = request[3];
             report[6] = head[1];                     // data length, any value
             report[7] = head[2] < 16 ? head[2] : 0;
-        } else if (request[1] == TargetCable) {
+        } else if (request[1] == TargetWired) {
             report[1] = QueryDeviceVersionReplyTag;  // 2, 0x22, then the version
             std::copy_n(head.begin(), 6, report.begin() + 2);
         } else {

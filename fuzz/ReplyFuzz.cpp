@@ -26,7 +26,7 @@ std::optional<std::size_t> FirstAccepted(const FuzzedDevice& device, std::size_t
     return std::nullopt;
 }
 
-void CheckCommandReport(const Report& sent, CommandRoute route, std::uint32_t code, std::uint16_t length,
+void CheckCommandReport(const Report& sent, Route route, std::uint32_t code, std::uint16_t length,
                         std::uint32_t byteCount, std::uint32_t address, const std::vector<std::uint8_t>* payload)
 {
     FUZZ_CHECK(sent[0] == CommandReportId);
@@ -41,7 +41,7 @@ void CheckCommandReport(const Report& sent, CommandRoute route, std::uint32_t co
 
 void FuzzSendCommand(CHid& hid, FuzzedDevice& device, FuzzInput& input)
 {
-    const CommandRoute route = (input.Byte() & 1) != 0 ? CommandRoute::Relayed : CommandRoute::Cable;
+    const Route route = (input.Byte() & 1) != 0 ? Route::Wireless : Route::Wired;
     constexpr std::uint32_t codes[] = {CmdBeginUpdate, CmdEraseFlash,    CmdWriteFirmware,
                                        CmdBlockCrc,    CmdFinishUpdate,  CmdRestartDevice};
     const std::uint32_t code = input.Byte() < 240 ? codes[input.Byte() % 6] : input.U32();

@@ -13,7 +13,7 @@ class ImageSource;
 struct CommandContext {
     CHid& hid;
     // The route of each exchange, asked as its report is built.
-    std::function<CommandRoute()> route;
+    std::function<Route()> route;
     CommandReporter& reporter;
     ImageSource& image;
     // How often one refused chunk is sent again before writeFirmware gives

@@ -44,7 +44,7 @@ Report DeviceVersionRequest()
 {
     Report request{};
     request[0] = CommandReportId;
-    request[1] = TargetCable;
+    request[1] = TargetWired;
     request[3] = QueryDeviceVersionTag;
     request[4] = 1;
     return request;

@@ -11,8 +11,8 @@ inline constexpr std::uint8_t CommandReportId = 0x81;  // byte 0 of every report
 inline constexpr std::uint8_t ReplyReportId = 2;       // byte 0 of every report accepted
 
 // targetByte (byte 1 of a sent report): who the report is for.
-inline constexpr std::uint8_t TargetCable = 5;     // the device on the USB cable
-inline constexpr std::uint8_t TargetRelayed = 6;   // the keyboard, through the dongle
+inline constexpr std::uint8_t TargetWired = 5;     // the device on the USB cable
+inline constexpr std::uint8_t TargetWireless = 6;  // the keyboard, through the dongle
 inline constexpr std::uint8_t TargetKeyboardQuery = 4;  // the dongle, about its keyboard
 
 // Framed CommandReport layout (offsets include the report ID).

@@ -7,7 +7,7 @@
 #include "bytes/LittleEndian.h"
 #include "hid/CHid.h"
 
-Report BuildCommandReport(CommandRoute route, std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
+Report BuildCommandReport(Route route, std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
                           std::uint32_t address, const std::uint8_t* payload)
 {
     namespace L = CommandLayout;
@@ -84,7 +84,7 @@ Attempts MakeAttempts(CHid& hid, DeviceHandle device, const Report& request, std
 
 }  // namespace
 
-bool SendCommand(CHid& hid, CommandRoute route, DeviceHandle device, std::uint32_t code, std::uint16_t length,
+bool SendCommand(CHid& hid, Route route, DeviceHandle device, std::uint32_t code, std::uint16_t length,
                  std::uint32_t byteCount, std::uint32_t address, const std::uint8_t* payload,
                  std::uint8_t* replyData, std::size_t replyCapacity, std::uint16_t* replyLength)
 {

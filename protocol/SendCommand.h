@@ -4,17 +4,15 @@
 
 #include "hid/DeviceHandle.h"
 #include "protocol/Reports.h"
+#include "protocol/Route.h"
 
 class CHid;
 
-// Which way a framed command goes: to the device on the cable, or through
-// the dongle to the keyboard linked to it. It is the report's target byte.
-enum class CommandRoute : std::uint8_t { Cable = TargetCable, Relayed = TargetRelayed };
 
 // Builds the framed command report: the route's target byte, the fields as given, Crc16 over `length` payload bytes when
 // `payload` is given (0xFFFF when not), every other byte 0. `length` is
 // carried unchanged; at most MaxPayload payload bytes are copied.
-Report BuildCommandReport(CommandRoute route, std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
+Report BuildCommandReport(Route route, std::uint32_t code, std::uint16_t length, std::uint32_t byteCount,
                           std::uint32_t address, const std::uint8_t* payload);
 
 // True when `reply` accepts the command `code`: report ID 2, status 0 and the
@@ -31,7 +29,7 @@ bool IsAcceptedReply(const Report& reply, std::uint32_t code);
 // `replyCapacity`) is copied into `replyData` when given, its announced
 // length into `replyLength` when given, and true is returned.
 // kNoDevice: false at once, nothing sent.
-bool SendCommand(CHid& hid, CommandRoute route, DeviceHandle device, std::uint32_t code, std::uint16_t length,
+bool SendCommand(CHid& hid, Route route, DeviceHandle device, std::uint32_t code, std::uint16_t length,
                  std::uint32_t byteCount, std::uint32_t address, const std::uint8_t* payload,
                  std::uint8_t* replyData, std::size_t replyCapacity = ReportSize,
                  std::uint16_t* replyLength = nullptr);

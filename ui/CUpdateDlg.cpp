@@ -29,13 +29,13 @@ int CUpdateDlg::OnInitDialog()
 void CUpdateDlg::OnClose()
 {
     m_closed = true;  // a request still asking the device ends without a box
-    for (ThreadHandle thread : {g_updateThread.exchange(kNoThread), m_requestThread.exchange(kNoThread)})
+    for (ThreadHandle thread : {m_update.worker.exchange(kNoThread), m_requestThread.exchange(kNoThread)})
         if (thread != kNoThread) m_ui.ReleaseThread(thread);
 }
 
 void CUpdateDlg::OnDestroy()
 {
-    std::lock_guard pollControl(m_pollControl);
+    std::lock_guard pollControl(m_poll.Control());
     StopPolling();
 }
 

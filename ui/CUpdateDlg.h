@@ -10,7 +10,9 @@
 #include "image/FirmwareHeader.h"
 #include "engine/UpdateOutcome.h"
 #include "engine/UpdateProcedure.h"
+#include "ui/DonglePoll.h"
 #include "ui/UpdateObserver.h"
+#include "ui/UpdateRun.h"
 #include "ui/WindowServices.h"
 
 class HidBackend;
@@ -90,6 +92,10 @@ public:
     void SetSleepInhibitor(SleepInhibitor* inhibitor) { m_sleepInhibitor = inhibitor; }
     // Told of each request and its end; set before the dialog runs.
     void SetUpdateObserver(UpdateObserver* observer) { m_observer = observer; }
+    // The update under way and the dongle poll, for front ends and tests
+    // that wait for, or stand in for, their threads.
+    UpdateRun& CurrentUpdate() { return m_update; }
+    const DonglePoll& Poll() const { return m_poll; }
 
     // Pauses of the dialog's own.
     static constexpr std::uint32_t PollPauseMs = 500;
@@ -138,10 +144,6 @@ private:
     void ProbeDongleOnce(CHid& hid);
     void ShowKeyboardLink(CHid& hid, DeviceHandle dongle);
     void PausePoll();
-    // True while the poll is to go on; otherwise marks it ended, in one step
-    // with the look at the flags, so that StartPolling can tell.
-    bool PollMayGoOn();
-    bool PollStillRunning();
 
     CHid m_hid;
     WindowServices& m_ui;
@@ -159,17 +161,12 @@ private:
     UpdateObserver* m_observer = nullptr;
     // Set from the click until the confirmation's answer: the device is
     // being asked, the controls are held, and neither the device watching
-    // nor the poll gives the button back meanwhile. Changed under m_pollLife.
+    // nor the poll gives the button back meanwhile. Changed under the poll's
+    // life lock.
     std::atomic<bool> m_requesting{false};
     std::atomic<ThreadHandle> m_requestThread{kNoThread};
     // The dialog was closed: an answer that comes after is dropped.
     std::atomic<bool> m_closed{false};
-    // Starting and stopping the poll never happen on two threads at once: the
-    // route handlers (UI thread) and the end of an update (worker) take it.
-    // Nobody holds it while a device is read.
-    std::mutex m_pollControl;
-    // Whether the thread in g_pollThread still polls; it clears this itself
-    // when it ends, under m_pollLife (never held while waiting for anything).
-    std::mutex m_pollLife;
-    bool m_pollLive = false;
+    UpdateRun m_update;
+    DonglePoll m_poll;
 };

@@ -11,7 +11,7 @@
 void CUpdateDlg::CheckWiredDevice()
 {
     if (m_ui.RadioState(IDC_WIRELESS)) return;
-    if (g_updating != 0 || m_requesting) return;  // the button stays disabled until the update ends
+    if (m_update.updating || m_requesting) return;  // the button stays disabled until the update ends
     for (std::uint16_t pid : WiredPids) {
         DeviceHandle device;
         m_hid.FindDevice(device, VendorId, pid);
@@ -27,7 +27,7 @@ void CUpdateDlg::CheckWiredDevice()
 void CUpdateDlg::OnWiredRoute()
 {
     m_ui.SetControlText(IDC_STEPS, LoadText(TextWiredSteps));
-    std::lock_guard pollControl(m_pollControl);
+    std::lock_guard pollControl(m_poll.Control());
     StopPolling();
     CheckWiredDevice();
 }
@@ -39,7 +39,7 @@ void CUpdateDlg::OnWirelessRoute()
     // so that a dongle slow to answer never holds the window.
     DeviceHandle dongle;
     m_hid.FindDevice(dongle, VendorId, DonglePid);  // a missing dongle leaves the button as it is
-    std::lock_guard pollControl(m_pollControl);
+    std::lock_guard pollControl(m_poll.Control());
     StopPolling();  // the radio was clicked while already checked
     StartPolling(dongle);
 }
@@ -52,66 +52,35 @@ int CUpdateDlg::OnDeviceChange(std::uint32_t eventCode, std::uintptr_t)
     return 1;
 }
 
-// Callers hold m_pollControl.
+// Callers hold the poll's control lock.
 void CUpdateDlg::StartPolling(DeviceHandle dongle)
 {
-    if (g_pollThread != kNoThread) {
-        if (PollStillRunning()) {  // the update's end after a route click, or the reverse
+    if (m_poll.HasThread()) {
+        if (m_poll.StillPolling()) {  // the update's end after a route click, or the reverse
             m_hid.CloseHandle(dongle);
             return;
         }
         StopPolling();  // it ended on its own: release it before its successor comes
     }
-    g_pollRunning = 1;
-    {
-        std::lock_guard life(m_pollLife);
-        m_pollLive = true;
-    }
-    const ThreadHandle thread = m_ui.StartThread([this, dongle] { PollDongle(dongle); });
-    g_pollThread = thread;
-    if (thread != kNoThread) return;
     // Without a poll thread the button keeps its state; a route click tries again.
-    g_pollRunning = 0;
-    m_hid.CloseHandle(dongle);
+    if (!m_poll.Start(m_ui, [this, dongle] { PollDongle(dongle); })) m_hid.CloseHandle(dongle);
 }
 
-// Callers hold m_pollControl.
-void CUpdateDlg::StopPolling()
-{
-    const ThreadHandle thread = g_pollThread.load();
-    if (thread == kNoThread) return;
-    g_pollRunning = 0;
-    m_ui.WaitForThread(thread);
-    m_ui.ReleaseThread(thread);
-    g_pollThread = kNoThread;
-}
-
-bool CUpdateDlg::PollMayGoOn()
-{
-    std::lock_guard life(m_pollLife);
-    if (g_updating == 0 && g_pollRunning != 0) return true;
-    m_pollLive = false;
-    return false;
-}
-
-bool CUpdateDlg::PollStillRunning()
-{
-    std::lock_guard life(m_pollLife);
-    return m_pollLive;
-}
+// Callers hold the poll's control lock.
+void CUpdateDlg::StopPolling() { m_poll.Stop(m_ui); }
 
 void CUpdateDlg::PollDongle(DeviceHandle dongle)
 {
     // Every read of the poll gives way to StopPolling within one slice, so
     // that the UI thread, which waits for this thread, never waits for the dongle.
-    StoppableBackend stoppable(m_hid.Backend(), [] { return g_pollRunning == 0; });
+    StoppableBackend stoppable(m_hid.Backend(), [this] { return !m_poll.Running(); });
     CHid hid(stoppable);
-    if (!PollMayGoOn()) {
+    if (!m_poll.MayGoOn(m_update.updating)) {
         hid.CloseHandle(dongle);
         return;
     }
     if (dongle != kNoDevice) ShowKeyboardLink(hid, dongle);
-    while (PollMayGoOn()) {
+    while (m_poll.MayGoOn(m_update.updating)) {
         ProbeDongleOnce(hid);
         PausePoll();
     }
@@ -131,8 +100,8 @@ void CUpdateDlg::ShowKeyboardLink(CHid& hid, DeviceHandle dongle)
     const bool linked = QueryKeyboardLink(hid, dongle) != 0;
     {
         // An update request holds the button until it has its answer.
-        std::lock_guard life(m_pollLife);
-        if (g_pollRunning != 0 && !m_requesting) m_ui.EnableControl(IDC_UPDATE, linked ? 1 : 0);
+        std::lock_guard life(m_poll.Life());
+        if (m_poll.Running() && !m_requesting) m_ui.EnableControl(IDC_UPDATE, linked ? 1 : 0);
     }
     hid.CloseHandle(dongle);
 }
@@ -142,5 +111,5 @@ void CUpdateDlg::ShowKeyboardLink(CHid& hid, DeviceHandle dongle)
 void CUpdateDlg::PausePoll()
 {
     constexpr std::uint32_t slices = 10;
-    for (std::uint32_t slice = 0; slice < slices && g_pollRunning != 0; ++slice) m_ui.Sleep(PollPauseMs / slices);
+    for (std::uint32_t slice = 0; slice < slices && m_poll.Running(); ++slice) m_ui.Sleep(PollPauseMs / slices);
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "state/ProcessState.h"
+#include "ui/ThreadHandle.h"
 
 // Owns the threads started through the window services and hands out
 // handles for them. Shared by every WindowServices implementation.

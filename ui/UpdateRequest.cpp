@@ -59,7 +59,7 @@ void CUpdateDlg::WaitForUpdate()
         m_ui.WaitForThread(request);
         m_ui.ReleaseThread(request);
     }
-    const ThreadHandle worker = g_updateThread.load();
+    const ThreadHandle worker = m_update.worker.load();
     if (worker != kNoThread) m_ui.WaitForThread(worker);
 }
 
@@ -68,7 +68,7 @@ void CUpdateDlg::WaitForUpdate()
 void CUpdateDlg::HoldControlsForRequest()
 {
     {
-        std::lock_guard life(m_pollLife);
+        std::lock_guard life(m_poll.Life());
         m_requesting = true;
     }
     m_ui.EnableControl(IDC_UPDATE, 0);
@@ -82,7 +82,7 @@ void CUpdateDlg::GiveControlsBackAfterRequest()
     m_ui.EnableControl(IDC_UPDATE, 1);
     m_ui.EnableControl(IDC_WIRED, 1);
     m_ui.EnableControl(IDC_WIRELESS, 1);
-    std::lock_guard life(m_pollLife);
+    std::lock_guard life(m_poll.Life());
     m_requesting = false;
 }
 
@@ -208,7 +208,7 @@ std::string CUpdateDlg::ConfirmationText()
 void CUpdateDlg::LaunchWorker(DeviceHandle device)
 {
     {
-        std::lock_guard pollControl(m_pollControl);
+        std::lock_guard pollControl(m_poll.Control());
         StopPolling();
     }
     const bool wireless = HandControlsToWorker();
@@ -227,8 +227,8 @@ bool CUpdateDlg::HandControlsToWorker()
     m_ui.EnableControl(IDC_WIRED, 0);
     m_ui.EnableControl(IDC_WIRELESS, 0);
     {
-        std::lock_guard life(m_pollLife);
-        g_updating = 1;
+        std::lock_guard life(m_poll.Life());
+        m_update.updating = true;
         m_requesting = false;  // from here the update holds the controls
     }
     m_ui.SetProgressPos(IDC_PROGRESS, 0);
@@ -238,12 +238,12 @@ bool CUpdateDlg::HandControlsToWorker()
 void CUpdateDlg::StartWorker(DeviceHandle device, bool wireless)
 {
     SetOutcome(UpdateOutcome::Running);
-    const ThreadHandle previous = g_updateThread.exchange(kNoThread);
+    const ThreadHandle previous = m_update.worker.exchange(kNoThread);
     if (previous != kNoThread) m_ui.ReleaseThread(previous);
     // Everything the update works on goes with the worker: the device, a
     // copy of the header, the route as confirmed, and the image read when
     // the file was chosen.
-    const CommandRoute route = wireless ? CommandRoute::Relayed : CommandRoute::Cable;
+    const Route route = wireless ? Route::Wireless : Route::Wired;
     auto image = std::make_shared<MemoryImageSource>(m_image);
     UpdateJob job;
     job.device = device;
@@ -254,7 +254,7 @@ void CUpdateDlg::StartWorker(DeviceHandle device, bool wireless)
     job.chunkRetryLimit = m_chunkRetryLimit.load();
     job.beforeResult = [this] { ReleaseSleepHold(); };
     const ThreadHandle worker = m_ui.StartThread([this, job, image] { RunUpdate(job); });
-    g_updateThread = worker;
+    m_update.worker = worker;
     if (worker != kNoThread) return;
     // Nothing runs the update: give the dialog back to the user.
     m_hid.CloseHandle(device);

@@ -36,7 +36,7 @@ void CUpdateDlg::EndUpdate()
     m_ui.EnableControl(IDC_UPDATE, 1);
     m_ui.EnableControl(IDC_WIRED, 1);
     m_ui.EnableControl(IDC_WIRELESS, 1);
-    g_updating = 0;
+    m_update.updating = false;
     if (m_ui.RadioState(IDC_WIRELESS) == 0) return;
     DeviceHandle dongle;
     m_hid.FindDevice(dongle, VendorId, DonglePid);
@@ -44,7 +44,7 @@ void CUpdateDlg::EndUpdate()
     // The radios are back: a route click may come at any moment. The link
     // query runs on the poll thread, which a click can stop at once, and
     // the lock is held for no device read.
-    std::lock_guard pollControl(m_pollControl);
+    std::lock_guard pollControl(m_poll.Control());
     if (m_ui.RadioState(IDC_WIRELESS) == 0) {  // the wired route was chosen meanwhile
         m_hid.CloseHandle(dongle);
         return;

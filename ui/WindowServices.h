@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 #include "texts/UiLanguage.h"
 
 // Buttons of a message box and the answers it gives.

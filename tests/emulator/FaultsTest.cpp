@@ -129,7 +129,7 @@ TEST(Faults, UnplugDropsTheDeviceMidRequestAndReplugsItFresh)
     EXPECT_EQ(bench.backend.Version(EmulatedProduct::Keyboard), 0x0064u);
 }
 
-TEST(Faults, RadioDropLosesEitherTheRelayedRequestOrItsReply)
+TEST(Faults, RadioDropLosesEitherTheWirelessRequestOrItsReply)
 {
     int carriedOut = 0;
     const int seeds = 16;

@@ -130,13 +130,13 @@ TEST(Bus, ThreadsExchangeAtTheSameTimeWithoutLosingReplies)
         bench.backend.Close(h);
     };
     int keyboardAnswers = 0;
-    int relayedAnswers = 0;
+    int wirelessAnswers = 0;
     std::thread keyboard(exchanges, EmulatedProduct::Keyboard, std::uint8_t{5}, std::ref(keyboardAnswers));
-    std::thread relayed(exchanges, EmulatedProduct::Dongle, std::uint8_t{6}, std::ref(relayedAnswers));
+    std::thread wireless(exchanges, EmulatedProduct::Dongle, std::uint8_t{6}, std::ref(wirelessAnswers));
     for (int i = 0; i < 200; ++i) bench.backend.Close(bench.Open(EmulatedProduct::Dongle));
     keyboard.join();
-    relayed.join();
+    wireless.join();
     EXPECT_EQ(keyboardAnswers, 200);
-    EXPECT_EQ(relayedAnswers, 200);
+    EXPECT_EQ(wirelessAnswers, 200);
     EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).requests, 400u);
 }

@@ -56,7 +56,7 @@ TEST(Queries, RequestsNotMeantForTheDeviceGetNoReply)
     } cases[] = {
         {"report ID other than 0x81", keyboard, wrongId},
         {"keyboard query on the keyboard's own cable", keyboard, KeyboardQuery(11)},
-        {"relayed command to a keyboard on its cable", keyboard, Begin(6)},
+        {"wireless command to a keyboard on its cable", keyboard, Begin(6)},
         {"unknown keyboard query", dongle, KeyboardQuery(12)},
         {"unknown target", dongle, Begin(7)},
     };
@@ -107,7 +107,7 @@ TEST(Relay, UnlinkedKeyboardIsNotReachedAndRelinkRestoresIt)
     EXPECT_EQ(Code(*reply), 0xC1);
 }
 
-TEST(Relay, RadioHopsLengthenOnlyRelayedExchanges)
+TEST(Relay, RadioHopsLengthenOnlyWirelessExchanges)
 {
     Scenario s = FastScenario();
     s.latencyUsPerReport = 1000;

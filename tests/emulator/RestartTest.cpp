@@ -96,7 +96,7 @@ TEST(Restart, DeviceReturnsWithTheVersionItCameBackWith)
     }
 }
 
-TEST(Restart, RelayedRestartUnlinksTheKeyboardWhileTheDongleStays)
+TEST(Restart, WirelessRestartUnlinksTheKeyboardWhileTheDongleStays)
 {
     NoticeLog notices;
     Scenario s = WithRestartDelay(NeverBackMs);
@@ -115,7 +115,7 @@ TEST(Restart, RelayedRestartUnlinksTheKeyboardWhileTheDongleStays)
     EXPECT_TRUE(notices.Codes().empty());
 }
 
-TEST(Restart, RelayedRestartRelinksWithTheFinishedVersion)
+TEST(Restart, WirelessRestartRelinksWithTheFinishedVersion)
 {
     Scenario s = WithRestartDelay(1500);
     s.keyboard.onCable = false;

@@ -37,7 +37,7 @@ TEST_F(UpdateBench, WiredKeyboardIsProgrammedVerifiedAndComesBackWithTheFilesVer
     // Every framed command went to the device on the cable.
     for (const WireRecord& record : emulator->Transcript()) {
         if (record.toDevice) {
-            EXPECT_EQ(record.bytes[1], TargetCable);
+            EXPECT_EQ(record.bytes[1], TargetWired);
         }
     }
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).erases, 0u);
@@ -73,13 +73,13 @@ TEST_F(UpdateBench, KeyboardThroughTheDongle)
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "Firmware Version:  1.05 beta:3 and current is 1.04 beta:2 \n");
     EXPECT_EQ(texts[1], Success);
-    int relayed = 0;
+    int wireless = 0;
     for (const WireRecord& record : emulator->Transcript())
-        if (record.toDevice && record.bytes[1] == TargetRelayed) ++relayed;
-    EXPECT_GT(relayed, 0);
+        if (record.toDevice && record.bytes[1] == TargetWireless) ++wireless;
+    EXPECT_GT(wireless, 0);
     EXPECT_EQ(Requests(CmdEraseFlash), 3);
     // The route is still wireless: the poll runs again, with the button on.
-    EXPECT_NE(g_pollThread.load(), kNoThread);
+    EXPECT_TRUE(dlg->Poll().HasThread());
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
 }
 

@@ -50,7 +50,7 @@ protected:
                                                static_cast<std::uint16_t>(versionWord >> 16),
                                                static_cast<std::uint32_t>(image.size()), pid);
         job.wireless = wireless;
-        job.route = [wireless] { return wireless ? CommandRoute::Relayed : CommandRoute::Cable; };
+        job.route = [wireless] { return wireless ? Route::Wireless : Route::Wired; };
         job.image = &source;
         UpdateProcedure procedure(*hid, surface);
         return procedure.Run(job);
@@ -105,7 +105,7 @@ TEST_F(UpdateProcedureTest, WiredUpdateWritesOnlyTheBlocksThatDifferThenWaitsAnd
     std::vector<std::uint8_t> targets;
     const auto codes = Commands(&targets);
     EXPECT_EQ(Count(codes, CmdBlockCrc), 6);  // three compared, three verified
-    EXPECT_EQ(std::vector<std::uint8_t>(targets.size(), TargetCable), targets);
+    EXPECT_EQ(std::vector<std::uint8_t>(targets.size(), TargetWired), targets);
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).requests, 0u);
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);  // the update handle and every look are closed
 }
@@ -125,7 +125,7 @@ TEST_F(UpdateProcedureTest, WirelessUpdateProgramsTheKeyboardThroughTheDongleAnd
     EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 0x00030069u);
     std::vector<std::uint8_t> targets;
     const auto codes = Commands(&targets);
-    EXPECT_EQ(std::vector<std::uint8_t>(targets.size(), TargetRelayed), targets);
+    EXPECT_EQ(std::vector<std::uint8_t>(targets.size(), TargetWireless), targets);
     EXPECT_EQ(Count(codes, CmdFinishUpdate), 1);
     EXPECT_EQ(Count(codes, CmdRestartDevice), 1);
     // The dongle relayed everything and was itself left alone.

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "emulator/EmulatorBackend.h"
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 #include "tests/faults/Watchdog.h"
 #include "tests/support/FirmwareFiles.h"
 #include "tests/support/ScriptedServices.h"
@@ -53,14 +54,13 @@ void RecordEnd(const FaultSchedule& schedule, const std::vector<std::uint8_t>& i
     record.updateButtonEnabled = ui.Enabled(IDC_UPDATE);
     record.wiredRadioEnabled = ui.Enabled(IDC_WIRED);
     record.wirelessRadioEnabled = ui.Enabled(IDC_WIRELESS);
-    record.updating = g_updating.load();
+    record.updating = dlg.CurrentUpdate().updating.load();
 }
 
 }  // namespace
 
 RunRecord RunSchedule(const FaultSchedule& schedule, double timeScale, double watchdogEmulatedSeconds)
 {
-    ResetProcessState();
     const std::vector<std::uint8_t> image = ScheduleImage(schedule);
     TempFirmwareFile file(schedule.fileVersion, schedule.fileBeta, schedule.FilePid(), image);
     EmulatorBackend emulator(ScheduleScenario(schedule, image, timeScale));
@@ -81,12 +81,11 @@ RunRecord RunSchedule(const FaultSchedule& schedule, double timeScale, double wa
         const auto started = Clock::now();
         ClickUpdate(dlg, ui, file.Path());
         record.emulatedSeconds = std::chrono::duration<double>(Clock::now() - started).count() / timeScale;
-        record.workerStarted = g_updateThread.load() != kNoThread;
+        record.workerStarted = dlg.CurrentUpdate().worker.load() != kNoThread;
         RecordEnd(schedule, image, dlg, ui, emulator, record);
         // The wireless route polls the dongle again after an update.
-        if (g_pollThread.load() != kNoThread) dlg.OnWiredRoute();
+        if (dlg.Poll().HasThread()) dlg.OnWiredRoute();
         ui.JoinAll();
     }
-    ResetProcessState();
     return record;
 }

@@ -19,7 +19,7 @@ struct RunRecord {
     bool updateButtonEnabled = false;
     bool wiredRadioEnabled = false;
     bool wirelessRadioEnabled = false;
-    int updating = 0;                    // g_updating
+    bool updating = false;               // an update still marked as running
     double emulatedSeconds = 0;          // from the click to the worker's end
 };
 

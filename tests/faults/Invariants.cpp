@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ std::string CheckFailure(const FaultSchedule& schedule, const RunRecord& record)
 
 std::string CheckControls(const FaultSchedule& schedule, const RunRecord& record)
 {
-    if (record.updating != 0) return "g_updating is still set";
+    if (record.updating) return "the update is still marked as running";
     if (!record.wiredRadioEnabled || !record.wirelessRadioEnabled) return "a route radio stays disabled";
     if (record.workerStarted && !ControlsGivenBackAfterLastBox(record.events))
         return "the controls were not enabled again after the last message";

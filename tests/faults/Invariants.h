@@ -13,7 +13,7 @@ inline constexpr const char* SuccessText = " 更新成功 \n";
 // - every other run ends with the failure text of its outcome as the last
 //   message;
 // - an update that ran gives the three controls back (update button, then
-//   both radios, after the last message) and clears g_updating; a request
+//   both radios, after the last message) and clears the running flag; a request
 //   that stopped before the update never took them.
 // Returns what was violated, or an empty text.
 std::string CheckInvariants(const FaultSchedule& schedule, const RunRecord& record);

@@ -7,7 +7,8 @@
 
 #include "bytes/LittleEndian.h"
 #include "emulator/EmulatorBackend.h"
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 #include "tests/support/FirmwareFiles.h"
 #include "tests/support/ScriptedServices.h"
 #include "ui/CUpdateDlg.h"
@@ -30,7 +31,7 @@ int LinkQueriesAfterRestart(const std::vector<WireRecord>& transcript)
     bool restarted = false;
     int queries = 0;
     for (const WireRecord& record : transcript) {
-        if (record.toDevice && record.target == TargetRelayed && GetU32(&record.bytes[2]) == CmdRestartDevice)
+        if (record.toDevice && record.target == TargetWireless && GetU32(&record.bytes[2]) == CmdRestartDevice)
             restarted = true;
         if (restarted && IsLinkQuery(record)) ++queries;
     }
@@ -41,7 +42,6 @@ int LinkQueriesAfterRestart(const std::vector<WireRecord>& transcript)
 
 TEST(ReturnWait, ADongleThatStopsAnsweringIsGivenUpWithinTheMinuteTheMessageNames)
 {
-    ResetProcessState();
     Scenario scenario;
     scenario.timeScale = Scale;
     scenario.keyboard.onCable = false;
@@ -67,10 +67,9 @@ TEST(ReturnWait, ADongleThatStopsAnsweringIsGivenUpWithinTheMinuteTheMessageName
         dlg.StartUpdate();
         dlg.WaitForUpdate();
         EXPECT_EQ(dlg.Outcome(), UpdateOutcome::DeviceNotBack);
-        if (g_pollThread.load() != kNoThread) dlg.OnWiredRoute();
+        if (dlg.Poll().HasThread()) dlg.OnWiredRoute();
         ui.JoinAll();
     }
-    ResetProcessState();
     // Each unanswered query costs a read wait of a second: a minute holds at most 60.
     ASSERT_GE(queriesWhenGivenUp, 0) << "the tool never said the device did not come back";
     EXPECT_LE(queriesWhenGivenUp, 60);

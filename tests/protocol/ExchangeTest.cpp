@@ -18,7 +18,7 @@ struct Fixture {
     CHid hid{backend};
     RecordingReporter reporter;
     FakeImageSource image;
-    CommandRoute route = CommandRoute::Cable;
+    Route route = Route::Wired;
     CommandContext ctx{hid, [this] { return route; }, reporter, image};
 };
 
@@ -49,7 +49,7 @@ TEST(SendCommand, AcceptsOnlyReportTwoWithStatusZeroAndItsOwnCode)
         SCOPED_TRACE(c.name);
         Fixture f;
         f.backend.replies = {c.reply, c.reply, c.reply};
-        EXPECT_EQ(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC1, 0, 0, 0, nullptr, nullptr), c.accepted);
+        EXPECT_EQ(SendCommand(f.hid, Route::Wired, 1, 0xC1, 0, 0, 0, nullptr, nullptr), c.accepted);
         // A refused reply costs an attempt: three writes in all.
         EXPECT_EQ(f.backend.Count("write"), c.accepted ? 1 : 3);
     }
@@ -58,7 +58,7 @@ TEST(SendCommand, AcceptsOnlyReportTwoWithStatusZeroAndItsOwnCode)
 TEST(SendCommand, ThreeAttemptsOfWriteThenReadAndNothingForNoDevice)
 {
     Fixture f;
-    EXPECT_FALSE(SendCommand(f.hid, CommandRoute::Cable, 1, 4, 0, 0, 0, nullptr, nullptr));
+    EXPECT_FALSE(SendCommand(f.hid, Route::Wired, 1, 4, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(f.backend.Count("write"), 3);
     // Three waiting reads, then one more: the handle must stay quiet for a
     // whole read wait before the exchange gives up.
@@ -72,7 +72,7 @@ TEST(SendCommand, ThreeAttemptsOfWriteThenReadAndNothingForNoDevice)
     EXPECT_EQ(f.backend.written.at(0), f.backend.written.at(2));
 
     Fixture none;
-    EXPECT_FALSE(SendCommand(none.hid, CommandRoute::Cable, kNoDevice, 4, 0, 0, 0, nullptr, nullptr));
+    EXPECT_FALSE(SendCommand(none.hid, Route::Wired, kNoDevice, 4, 0, 0, 0, nullptr, nullptr));
     EXPECT_TRUE(none.backend.calls.empty());
 }
 
@@ -81,7 +81,7 @@ TEST(SendCommand, WriteFailureDoesNotSkipTheRead)
     Fixture f;
     f.backend.writeResult = -1;
     f.backend.replies.push_back(MakeReply(0, 4));
-    EXPECT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 4, 0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(SendCommand(f.hid, Route::Wired, 1, 4, 0, 0, 0, nullptr, nullptr));
 }
 
 TEST(SendCommand, StaleRepliesWaitingBeforeTheWriteAreDropped)
@@ -91,7 +91,7 @@ TEST(SendCommand, StaleRepliesWaitingBeforeTheWriteAreDropped)
     f.backend.waiting.push_back(MakeReply(0, 0xC3, {0x11, 0x11}));
     f.backend.replies.push_back(MakeReply(0, 0xC3, {0x22, 0x22}));
     std::uint8_t data[64] = {};
-    EXPECT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, data));
+    EXPECT_TRUE(SendCommand(f.hid, Route::Wired, 1, 0xC3, 0, 0, 0, nullptr, data));
     EXPECT_EQ(data[0], 0x22);
 }
 
@@ -117,14 +117,14 @@ TEST(SendCommand, AReplyStillOwedIsWaitedOutBeforeTheExchangeEnds)
         // the first attempt's reply, late, with another block's CRC.
         f.backend.replies.push_back(MakeReply(0, 0xC3, {0x99, 0x99}));
         std::uint8_t data[64] = {};
-        EXPECT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, data));
+        EXPECT_TRUE(SendCommand(f.hid, Route::Wired, 1, 0xC3, 0, 0, 0, nullptr, data));
         EXPECT_EQ(data[0], 0x11);
         EXPECT_EQ(f.backend.Count("write"), 2);
         // Quiet wait: the late reply is read and dropped, then one read
         // finds nothing. Without one, it is left for the next exchange.
         EXPECT_EQ(f.backend.Count("read 1000"), c.owesAReply ? 4 : 2);
         f.backend.replies.push_back(MakeReply(0, 0xC3, {0x22, 0x22}));
-        EXPECT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, data));
+        EXPECT_TRUE(SendCommand(f.hid, Route::Wired, 1, 0xC3, 0, 0, 0, nullptr, data));
         EXPECT_EQ(data[0], c.owesAReply ? 0x22 : 0x99);
     }
 }
@@ -138,19 +138,19 @@ TEST(SendCommand, CopiesAtMostTheReplyDataAndTheCallersBuffer)
     f.backend.replies = {reply, reply};
     std::array<std::uint8_t, 8> small{};
     std::uint16_t announced = 0;
-    ASSERT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, small.data(), small.size(), &announced));
+    ASSERT_TRUE(SendCommand(f.hid, Route::Wired, 1, 0xC3, 0, 0, 0, nullptr, small.data(), small.size(), &announced));
     EXPECT_EQ(announced, 200);
     EXPECT_EQ(small[7], 0xAB);
 
     std::array<std::uint8_t, 64> big{};
-    ASSERT_TRUE(SendCommand(f.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, big.data(), big.size()));
+    ASSERT_TRUE(SendCommand(f.hid, Route::Wired, 1, 0xC3, 0, 0, 0, nullptr, big.data(), big.size()));
     EXPECT_EQ(big[45], 0xAB);
     EXPECT_EQ(big[46], 0);  // never beyond the 46 data bytes of a report
 
     Fixture empty;
     empty.backend.replies.push_back(MakeReply(0, 0xC3));
     std::array<std::uint8_t, 4> untouched{9, 9, 9, 9};
-    EXPECT_TRUE(SendCommand(empty.hid, CommandRoute::Cable, 1, 0xC3, 0, 0, 0, nullptr, untouched.data(), 4));
+    EXPECT_TRUE(SendCommand(empty.hid, Route::Wired, 1, 0xC3, 0, 0, 0, nullptr, untouched.data(), 4));
     EXPECT_EQ(untouched[0], 9);
 }
 

@@ -23,7 +23,7 @@ struct Fixture {
     CHid hid{backend};
     RecordingReporter reporter;
     FakeImageSource image;
-    CommandRoute route = CommandRoute::Cable;
+    Route route = Route::Wired;
     CommandContext ctx{hid, [this] { return route; }, reporter, image};
 };
 
@@ -36,7 +36,7 @@ FirmwareHeader SampleHeader()
 
 struct WireCase {
     const char* name;
-    CommandRoute route;
+    Route route;
     std::function<void(Fixture&)> send;
     std::uint16_t replyCode;  // 0 for queries
     std::string expectedPrefix;  // bytes 0.. as hex; every later byte must be 0
@@ -47,17 +47,17 @@ struct WireCase {
 TEST(WireBytes, EveryCommandAndQuery)
 {
     const std::vector<WireCase> cases = {
-        {"begin, cable", CommandRoute::Cable, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
+        {"begin, cable", Route::Wired, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
          "81 05 c1 00 00 00 00 00 ff ff"},
-        {"begin, through the dongle", CommandRoute::Relayed, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
+        {"begin, through the dongle", Route::Wireless, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
          "81 06 c1 00 00 00 00 00 ff ff"},
-        {"erase 0x2000", CommandRoute::Cable, [](Fixture& f) { eraseFlash(f.ctx, 1, 0x2000); }, 4,
+        {"erase 0x2000", Route::Wired, [](Fixture& f) { eraseFlash(f.ctx, 1, 0x2000); }, 4,
          "81 05 04 00 00 00 00 00 ff ff 00 00 00 00 00 20"},
-        {"restart", CommandRoute::Relayed, [](Fixture& f) { RestartDevice(f.ctx, 1); }, 7,
+        {"restart", Route::Wireless, [](Fixture& f) { RestartDevice(f.ctx, 1); }, 7,
          "81 06 07 00 00 00 08 00 ff ff 08"},
-        {"device version", CommandRoute::Cable, [](Fixture& f) { QueryDeviceVersion(f.hid, 1); }, 0, "81 05 00 21 01"},
-        {"keyboard version", CommandRoute::Relayed, [](Fixture& f) { QueryKeyboardVersion(f.hid, 1); }, 0, "81 04 0a"},
-        {"keyboard link", CommandRoute::Cable, [](Fixture& f) { QueryKeyboardLink(f.hid, 1); }, 0, "81 04 0b"},
+        {"device version", Route::Wired, [](Fixture& f) { QueryDeviceVersion(f.hid, 1); }, 0, "81 05 00 21 01"},
+        {"keyboard version", Route::Wireless, [](Fixture& f) { QueryKeyboardVersion(f.hid, 1); }, 0, "81 04 0a"},
+        {"keyboard link", Route::Wired, [](Fixture& f) { QueryKeyboardLink(f.hid, 1); }, 0, "81 04 0b"},
     };
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,11 +108,11 @@ TEST(WireBytes, PayloadOf46FillsTheReportAndLengthWithoutPayloadKeepsCrcEmpty)
 {
     std::array<std::uint8_t, 46> payload;
     payload.fill(0xEE);
-    Report full = BuildCommandReport(CommandRoute::Cable, 3, 46, 46, 0x100, payload.data());
+    Report full = BuildCommandReport(Route::Wired, 3, 46, 46, 0x100, payload.data());
     EXPECT_EQ(full[63], 0xEE);
     EXPECT_EQ(GetU16(&full[8]), Crc16(payload.data(), 46));
 
-    Report bare = BuildCommandReport(CommandRoute::Cable, 9, 8, 0, 0, nullptr);
+    Report bare = BuildCommandReport(Route::Wired, 9, 8, 0, 0, nullptr);
     EXPECT_EQ(GetU16(&bare[6]), 8);
     EXPECT_EQ(GetU16(&bare[8]), 0xFFFF);
     EXPECT_TRUE(ZeroFrom(bare, 18));

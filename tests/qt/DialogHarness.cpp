@@ -39,7 +39,6 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 DialogHarness::DialogHarness(Scenario scenario) : backend_(std::move(scenario))
 {
     EnsureApplication();
-    ResetProcessState();
     services_ = std::make_unique<QtWindowServices>();
     logic_ = std::make_unique<CUpdateDlg>(*services_, backend_);
     window_ = std::make_unique<UpdateWindow>(*logic_, *services_, backend_);
@@ -47,17 +46,12 @@ DialogHarness::DialogHarness(Scenario scenario) : backend_(std::move(scenario))
 
 DialogHarness::~DialogHarness()
 {
-    logic_->WaitForUpdate();  // a request still asking the device
-    g_pollRunning = 0;
-    for (ThreadHandle thread : {g_pollThread.exchange(kNoThread), g_updateThread.exchange(kNoThread)}) {
-        if (thread == kNoThread) continue;
-        services_->WaitForThread(thread);
-        services_->ReleaseThread(thread);
-    }
+    logic_->WaitForUpdate();  // a request still asking the device, and the worker
+    logic_->OnDestroy();      // the poll, which the update's end may have started
+    logic_->OnClose();        // the worker's handle
     window_.reset();
     logic_.reset();
     services_.reset();
-    ResetProcessState();
 }
 
 void DialogHarness::Start()

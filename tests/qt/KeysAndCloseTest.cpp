@@ -68,14 +68,14 @@ TEST(DialogClose, LetsGoOfTheRunningWorkerWithoutWaitingOrAsking)
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         finished = true;
     });
-    g_updateThread = worker;
+    dialog.Logic().CurrentUpdate().worker = worker;
     ModalAnswerer user;
 
     dialog.Window().close();
 
     EXPECT_FALSE(dialog.Window().isVisible());
     EXPECT_EQ(dialog.Window().result(), QDialog::Rejected);
-    EXPECT_EQ(g_updateThread.load(), kNoThread) << "the handle was released";
+    EXPECT_EQ(dialog.Logic().CurrentUpdate().worker.load(), kNoThread) << "the handle was released";
     EXPECT_FALSE(finished.load()) << "the worker goes on";
     EXPECT_TRUE(user.Boxes().empty()) << "no question";
     release = true;
@@ -104,7 +104,6 @@ TEST(Application, RunsTheDialogOnTheEmulatorAndAnswersFalseWhenItEnds)
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_EQ(title, QString("Corvane Keyboard Update v1.00"));
     EXPECT_TRUE(buttonEnabled) << "the emulated keyboard is on its cable";
-    ResetProcessState();
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(StopPolling, NoLateChangeFromThePollThreadLandsAfterIt)
                    !dialog.UpdateButton()->isEnabled();
         })) << "round " << round;
         dialog.Wired()->click();
-        ASSERT_EQ(g_pollThread.load(), kNoThread);
+        ASSERT_FALSE(dialog.Logic().Poll().HasThread());
         EXPECT_TRUE(dialog.UpdateButton()->isEnabled()) << "round " << round;
         QCoreApplication::processEvents();  // whatever is still queued lands now
         EXPECT_TRUE(dialog.UpdateButton()->isEnabled()) << "a late poll change in round " << round;

@@ -20,7 +20,6 @@ protected:
     {
         Start();
         dlg.reset();
-        ResetProcessState();
         recording = std::make_unique<UpdateRecording>(*hooked, ui, RecordStore(folder));
         dlg = std::make_unique<CUpdateDlg>(recording->Services(), recording->Backend());
         dlg->SetUpdateObserver(&recording->Observer());
@@ -31,7 +30,7 @@ protected:
     {
         if (dlg) {
             WaitForWorker();
-            if (g_pollThread != kNoThread) dlg->OnWiredRoute();
+            if (dlg->Poll().HasThread()) dlg->OnWiredRoute();
         }
         ui.JoinAll();
         dlg.reset();

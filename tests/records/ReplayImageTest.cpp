@@ -51,7 +51,7 @@ TEST(ReplayImage, RebuildsSentBytesAndRecordedBlockCrcs)
     PutU32(&record.header.bytes[12], 0x7a11);
     record.blockCrcs = {0x1234, 0xbeef, 0x0042};
     RecordEvent chunk = Event(RecordEventKind::Write, 0, 1);
-    chunk.report = {CommandReportId, TargetCable};
+    chunk.report = {CommandReportId, TargetWired};
     PutU32(&chunk.report[CommandLayout::Code], CmdWriteFirmware);
     PutU16(&chunk.report[CommandLayout::Length], 3);
     PutU32(&chunk.report[CommandLayout::Address], BlockSize + 10);

@@ -57,7 +57,6 @@ protected:
     {
         Start();
         dlg.reset();
-        ResetProcessState();
         searching = std::make_unique<SearchingBackend>(*hooked);
         recording = std::make_unique<UpdateRecording>(*searching, ui, RecordStore(state.Dir()));
         dlg = std::make_unique<CUpdateDlg>(recording->Services(), recording->Backend());
@@ -96,7 +95,6 @@ TEST_F(SearchedRecord, ReplaysThroughAListingToItsEnd)
     EXPECT_GE(finds, 2);  // the request's, and the look for the device after its restart
 
     // The replay: the same dialog on the record, with the same firmware file.
-    ResetProcessState();
     ReplayBackend player(record);
     ReplayedBoxes boxes(ui, player);
     dlg = std::make_unique<CUpdateDlg>(boxes, player);

@@ -9,7 +9,8 @@
 #include "bytes/LittleEndian.h"
 #include "emulator/EmulatorBackend.h"
 #include "hid/ForwardingBackend.h"
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 #include "tests/support/FirmwareFiles.h"
 #include "tests/support/ScriptedServices.h"
 #include "ui/CUpdateDlg.h"
@@ -43,7 +44,6 @@ protected:
 
     void Start(Scenario scenario = FastScenario())
     {
-        ResetProcessState();
         ui.SetSleepScale(scenario.timeScale);  // the same scale as the emulator's clock
         emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
         hooked = std::make_unique<HookedBackend>(*emulator);
@@ -55,13 +55,12 @@ protected:
     {
         if (dlg) {
             WaitForWorker();
-            if (g_pollThread != kNoThread) dlg->OnWiredRoute();  // stops the poll
+            if (dlg->Poll().HasThread()) dlg->OnWiredRoute();  // stops the poll
         }
         ui.JoinAll();
         dlg.reset();
         hooked.reset();
         emulator.reset();
-        ResetProcessState();
     }
 
     void SelectWireless()
@@ -110,7 +109,7 @@ protected:
 
     bool ControlsGivenBack()
     {
-        return ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS) && g_updating == 0;
+        return ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS) && !dlg->CurrentUpdate().updating;
     }
 
     ScriptedServices ui;

@@ -22,6 +22,9 @@ class WaitWatch : public HookedBackend {
 public:
     explicit WaitWatch(HidBackend& inner) : HookedBackend(inner), ui_(std::this_thread::get_id()) {}
 
+    // The poll whose stop counts; set before any thread runs.
+    void Follow(const DonglePoll& poll) { poll_ = &poll; }
+
     void Arm()
     {
         std::lock_guard lock(mutex_);
@@ -73,7 +76,7 @@ private:
             probe_ = self;
             changed_.notify_all();
             changed_.wait(lock, [&] { return clicked_; });
-        } else if (held_ && self == probe_ && clicked_ && g_pollRunning == 0) {
+        } else if (held_ && self == probe_ && clicked_ && poll_ != nullptr && !poll_->Running()) {
             ++waitsAfterStop_;
         }
     }
@@ -85,6 +88,7 @@ private:
     std::thread::id probe_;
     int waitsAfterStop_ = 0;
     int uiWaits_ = 0;
+    const DonglePoll* poll_ = nullptr;
 };
 
 }  // namespace
@@ -94,12 +98,12 @@ protected:
     // As Start, with the dialog on a WaitWatch.
     void StartWatched(Scenario scenario)
     {
-        ResetProcessState();
         ui.SetSleepScale(scenario.timeScale);
         emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
         hooked = std::make_unique<HookedBackend>(*emulator);
         watch = std::make_unique<WaitWatch>(*hooked);
         dlg = std::make_unique<CUpdateDlg>(ui, *watch);
+        watch->Follow(dlg->Poll());
         dlg->OnInitDialog();
     }
 
@@ -115,7 +119,7 @@ protected:
         std::atomic<bool> clicked{false};
         ui.OnEnable([&](ControlHandle control, int enable) {
             if (control != IDC_WIRELESS || enable == 0 || clicked.exchange(true)) return;
-            if (updateFlagCleared) g_updating = 0;  // as if the worker were one step further on
+            if (updateFlagCleared) dlg->CurrentUpdate().updating = false;  // as if the worker were one step further on
             SelectWireless();
         });
         Update(file.Path());
@@ -123,12 +127,12 @@ protected:
         ASSERT_TRUE(clicked.load());
         EXPECT_EQ(ui.BoxTexts().back(), Success);
         EXPECT_LE(ui.MaxRunningThreads(), 2) << "the worker and more than one poll thread at once";
-        ASSERT_NE(g_pollThread.load(), kNoThread);
+        ASSERT_TRUE(dlg->Poll().HasThread());
         emulator->SetLinked(false);
         EXPECT_TRUE(Eventually([&] { return !ui.Enabled(IDC_UPDATE); })) << "no poll follows the link";
         ui.CheckRadio(IDC_WIRED);
         dlg->OnWiredRoute();
-        EXPECT_EQ(g_pollThread.load(), kNoThread);
+        EXPECT_FALSE(dlg->Poll().HasThread());
         EXPECT_TRUE(Eventually([&] { return ui.RunningThreads() == 0; })) << "a poll thread outlived the stop";
         EXPECT_EQ(ui.UnreleasedThreads(), 1u) << "a thread handle besides the worker's was lost";
     }

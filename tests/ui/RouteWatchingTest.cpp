@@ -53,11 +53,11 @@ TEST_F(UpdateBench, DeviceNoticesReevaluateTheWiredButtonOnly)
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
 
     // During an update the check leaves the button alone.
-    g_updating = 1;
+    dlg->CurrentUpdate().updating = true;
     ui.EnableControl(IDC_UPDATE, 0);
     dlg->OnDeviceChange(0x8000, 0);
     EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
-    g_updating = 0;
+    dlg->CurrentUpdate().updating = false;
 }
 
 TEST_F(UpdateBench, WirelessButtonFollowsTheKeyboardsLink)
@@ -96,7 +96,7 @@ TEST_F(UpdateBench, ThereIsNeverMoreThanOnePollThreadAndAStoppedPollChangesNothi
     EXPECT_EQ(ui.MaxRunningThreads(), 1);
     ui.CheckRadio(IDC_WIRED);
     dlg->OnWiredRoute();
-    EXPECT_EQ(g_pollThread.load(), kNoThread);
+    EXPECT_FALSE(dlg->Poll().HasThread());
     EXPECT_EQ(ui.RunningThreads(), 0);
     EXPECT_EQ(ui.Text(IDC_STEPS).rfind("1. Update the keyboard:", 0), 0u);
     // Nothing more comes from the stopped poll, whatever the dongle does.
@@ -120,7 +120,7 @@ TEST_F(UpdateBench, NoProbeOfTheDongleOverlapsAWirelessUpdate)
     std::atomic<std::thread::id> worker{};
     hooked->beforeWrite = [&](const std::uint8_t* report) {
         if (GetU32(report + 2) == CmdBeginUpdate && report[1] != TargetKeyboardQuery) worker = std::this_thread::get_id();
-        if (g_updating != 0 && (g_pollThread != kNoThread || std::this_thread::get_id() != worker))
+        if (dlg->CurrentUpdate().updating && (dlg->Poll().HasThread() || std::this_thread::get_id() != worker))
             pollDuringUpdate = true;
     };
     SelectWireless();
@@ -131,7 +131,7 @@ TEST_F(UpdateBench, NoProbeOfTheDongleOverlapsAWirelessUpdate)
     WaitForWorker();
     EXPECT_FALSE(pollDuringUpdate);
     EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
-    EXPECT_NE(g_pollThread.load(), kNoThread);  // back on after the update
+    EXPECT_TRUE(dlg->Poll().HasThread());  // back on after the update
 }
 
 TEST_F(UpdateBench, AWirelessUpdateEndingWithoutDongleStartsNoPoll)
@@ -146,7 +146,7 @@ TEST_F(UpdateBench, AWirelessUpdateEndingWithoutDongleStartsNoPoll)
         if (box.text == " 更新成功 \n") emulator->SetOnCable(EmulatedProduct::Dongle, false);
     });
     Update(file.Path());
-    EXPECT_EQ(g_pollThread.load(), kNoThread);
+    EXPECT_FALSE(dlg->Poll().HasThread());
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
     EXPECT_TRUE(ControlsGivenBack());
 }
@@ -164,5 +164,5 @@ TEST_F(UpdateBench, RouteChangedDuringTheResultStartsNoPollAfterwards)
         if (box.text == " 更新成功 \n") ui.CheckRadio(IDC_WIRED);
     });
     Update(file.Path());
-    EXPECT_EQ(g_pollThread.load(), kNoThread);
+    EXPECT_FALSE(dlg->Poll().HasThread());
 }

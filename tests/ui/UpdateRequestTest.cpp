@@ -55,8 +55,8 @@ TEST_F(UpdateBench, CancelClosesTheDeviceAndLeavesEverythingAsItWas)
     EXPECT_EQ(ui.DebugLines(), std::vector<std::string>{"MessageBox == IDCANCEL\n"});
     EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Cancelled);
     EXPECT_EQ(Requests(CmdBeginUpdate), 0);
-    EXPECT_EQ(g_updateThread.load(), kNoThread);
-    EXPECT_EQ(g_updating.load(), 0);
+    EXPECT_EQ(dlg->CurrentUpdate().worker.load(), kNoThread);
+    EXPECT_FALSE(dlg->CurrentUpdate().updating);
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);
 }
@@ -178,9 +178,9 @@ TEST_F(UpdateBench, TwoUpdatesInARowReleaseTheFirstWorker)
     Start();
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     Update(file.Path());
-    const ThreadHandle first = g_updateThread.load();
+    const ThreadHandle first = dlg->CurrentUpdate().worker.load();
     Update(file.Path());
-    EXPECT_NE(g_updateThread.load(), first);
+    EXPECT_NE(dlg->CurrentUpdate().worker.load(), first);
     EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
     // The second run found every block in place.
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 1u);

@@ -86,7 +86,6 @@ bool ButtonBecomes(HWND button, bool expected)
 
 TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
 {
-    ResetProcessState();
     PluggableBackend devices;
     Win32WindowServices services;
     CUpdateDlg logic(services, devices);
@@ -144,7 +143,6 @@ TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
 // for the whole burst, as for a single notice.
 TEST(DeviceChangeTest, ABurstOfNoticesRunsOneDeviceCheck)
 {
-    ResetProcessState();
     PluggableBackend devices;
     Win32WindowServices services;
     CUpdateDlg logic(services, devices);

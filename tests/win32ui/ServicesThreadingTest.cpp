@@ -9,7 +9,8 @@
 #include <atomic>
 #include <commctrl.h>
 
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 #include "tests/win32ui/DialogHost.h"
 #include "tests/win32ui/Win32ServicesRig.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <array>
 
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 
 // A rectangle in dialog units: x and y of the top-left corner, then size.
 struct DialogRect {

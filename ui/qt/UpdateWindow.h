@@ -3,7 +3,8 @@
 #include <QIcon>
 #include <map>
 
-#include "state/ProcessState.h"
+#include "ui/DialogControls.h"
+#include "ui/ThreadHandle.h"
 
 class CUpdateDlg;
 class DeviceChangeSource;

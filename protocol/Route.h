@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+
+#include "protocol/Reports.h"
+
+// Which way a framed command goes: wired, to the device on the USB cable, or
+// wireless, through the dongle to the keyboard linked to it. It is the
+// report's target byte.
+enum class Route : std::uint8_t { Wired = TargetWired, Wireless = TargetWireless };
