@@ -4,7 +4,16 @@
 
 CUpdateDlg::CUpdateDlg(WindowServices& ui, HidBackend& backend) : m_hid(backend), m_ui(ui) {}
 
-CUpdateDlg::~CUpdateDlg() = default;
+// A request still asking the device uses this object until it ends: it is
+// waited for here, after the window is gone (its answer is dropped).
+CUpdateDlg::~CUpdateDlg()
+{
+    m_closed = true;
+    const ThreadHandle request = m_requestThread.exchange(kNoThread);
+    if (request == kNoThread) return;
+    m_ui.WaitForThread(request);
+    m_ui.ReleaseThread(request);
+}
 
 int CUpdateDlg::OnInitDialog()
 {
@@ -29,8 +38,8 @@ int CUpdateDlg::OnInitDialog()
 void CUpdateDlg::OnClose()
 {
     m_closed = true;  // a request still asking the device ends without a box
-    for (ThreadHandle thread : {m_update.worker.exchange(kNoThread), m_requestThread.exchange(kNoThread)})
-        if (thread != kNoThread) m_ui.ReleaseThread(thread);
+    const ThreadHandle worker = m_update.worker.exchange(kNoThread);
+    if (worker != kNoThread) m_ui.ReleaseThread(worker);
 }
 
 void CUpdateDlg::OnDestroy()

@@ -43,6 +43,10 @@ void CUpdateDlg::StartUpdate()
     // A silent device holds the asking thread for seconds: never the window.
     const ThreadHandle request = m_ui.StartThread([this, ask] {
         const DeviceAnswer answer = ask();
+        if (m_closed) {  // nobody to answer: the window is gone
+            m_hid.CloseHandle(answer.device);
+            return;
+        }
         m_ui.PostToUiThread([this, answer] { AnswerRequest(answer); });
     });
     if (request == kNoThread) {  // no thread to spare: asked here, as a last resort
