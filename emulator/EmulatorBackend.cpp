@@ -66,30 +66,28 @@ std::vector<EmulatorBackend::ListedInterface> EmulatorBackend::ListedInterfaces(
 std::vector<HidInterfaceInfo> EmulatorBackend::Enumerate()
 {
     std::vector<HidInterfaceInfo> infos;
-    Notices notices;
     {
         std::lock_guard lock(mutex_);
-        RunDueBusEventsLocked(notices);
+        RunDueBusEventsLocked(pendingNotices_);
         for (const auto& listed : ListedInterfaces()) infos.push_back(listed.info);
     }
-    Raise(notices);
+    RaisePending();
     return infos;
 }
 
 DeviceHandle EmulatorBackend::Open(const std::string& path)
 {
     DeviceHandle handle = kNoDevice;
-    Notices notices;
     {
         std::lock_guard lock(mutex_);
-        RunDueBusEventsLocked(notices);
+        RunDueBusEventsLocked(pendingNotices_);
         for (const auto& listed : ListedInterfaces()) {
             if (listed.info.path != path) continue;
             if (!DeniedLocked(listed.key)) handle = handles_.Open(listed.key);
             break;
         }
     }
-    Raise(notices);
+    RaisePending();
     return handle;
 }
 
@@ -116,19 +114,18 @@ int EmulatorBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::s
     // The report goes out in the next USB frame; the write lasts until then.
     const double frameMs = scenario_.latencyUsPerReport / 1000.0;
     const TimePoint sent = clock_.FrameAtOrAfter(ScaledClock::Clock::now(), frameMs);
-    Notices notices;
     bool alive = false;
     {
         std::lock_guard lock(mutex_);
-        RunDueBusEventsLocked(notices);
+        RunDueBusEventsLocked(pendingNotices_);
         const auto key = handles_.KeyOf(handle);
         alive = key && handles_.IsAlive(handle);
         const bool protocolInterface =
             alive && key->owner < static_cast<int>(EmulatedProductCount) && key->number == 2;
         if (protocolInterface)
-            HandleRequest(static_cast<EmulatedProduct>(key->owner), report, sent, notices);
+            HandleRequest(static_cast<EmulatedProduct>(key->owner), report, sent, pendingNotices_);
     }
-    Raise(notices);
+    RaisePending();
     if (!alive) return -1;
     // A write slower than the caller's wait still reaches the device.
     const TimePoint waitEnds = timeoutMs >= 0 ? clock_.After(timeoutMs) : sent;

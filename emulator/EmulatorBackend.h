@@ -110,8 +110,10 @@ private:
     // host does so first, so that what the host sees never lags behind the
     // clock while the timer thread has yet to wake.
     void RunDueBusEventsLocked(Notices& notices);
-    // Calls the listener; never with mutex_ held.
-    void Raise(const Notices& notices);
+    // Calls the listener with every pending notice, oldest first; never with
+    // mutex_ held. Whichever thread raises first raises the others' notices
+    // too, so that two threads never pass a removal and the arrival after it.
+    void RaisePending();
 
     const Scenario scenario_;
     const ScaledClock clock_;
@@ -132,6 +134,8 @@ private:
     // may call back into the backend.
     std::recursive_mutex listenerMutex_;
     std::function<void(std::uint32_t)> listener_;
+    // Notices in the order the bus changed, not yet raised; under mutex_.
+    Notices pendingNotices_;
 
     std::thread timer_;
 };

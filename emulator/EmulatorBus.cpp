@@ -59,25 +59,30 @@ void EmulatorBackend::TimerLoop()
             busChanged_.wait_until(lock, busEvents_.NextTime());
             continue;
         }
-        Notices notices;
-        RunDueBusEventsLocked(notices);
+            RunDueBusEventsLocked(pendingNotices_);
         lock.unlock();
-        Raise(notices);
+        RaisePending();
         lock.lock();
     }
 }
 
-void EmulatorBackend::Raise(const Notices& notices)
+void EmulatorBackend::RaisePending()
 {
-    if (notices.empty()) return;
-    std::lock_guard lock(listenerMutex_);
-    if (!listener_) return;
-    for (const std::uint32_t code : notices) listener_(code);
+    std::lock_guard listening(listenerMutex_);
+    for (;;) {
+        std::uint32_t code = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (pendingNotices_.empty()) return;
+            code = pendingNotices_.front();
+            pendingNotices_.erase(pendingNotices_.begin());
+        }
+        if (listener_) listener_(code);
+    }
 }
 
 void EmulatorBackend::SetOnCable(EmulatedProduct product, bool onCable)
 {
-    Notices notices;
     {
         std::lock_guard lock(mutex_);
         EmulatedDevice& device = Device(product);
@@ -86,12 +91,12 @@ void EmulatorBackend::SetOnCable(EmulatedProduct product, bool onCable)
         const bool listed = PresentLocked(product);
         if (wasListed && !listed) {
             handles_.KillOwner(static_cast<int>(IndexOf(product)), ScaledClock::Clock::now());
-            notices.push_back(kDeviceRemoveComplete);
+            pendingNotices_.push_back(kDeviceRemoveComplete);
         }
-        if (!wasListed && listed) notices.push_back(kDeviceArrival);
+        if (!wasListed && listed) pendingNotices_.push_back(kDeviceArrival);
     }
     inputChanged_.notify_all();
-    Raise(notices);
+    RaisePending();
 }
 
 void EmulatorBackend::SetLinked(bool linked)
