@@ -106,6 +106,7 @@ TEST_F(SearchedRecord, ReplaysThroughAListingToItsEnd)
     std::size_t writes = 0;
     for (const RecordEvent& event : record.events) writes += event.kind == RecordEventKind::Write ? 1 : 0;
     EXPECT_EQ(player.Exchanges(), writes);
+    dlg.reset();  // before the replay's services and devices it was built on go
 }
 
 }  // namespace
