@@ -42,7 +42,10 @@ entries() {
       $1 == "DisplayVersion" {version = $3}
       name == "Corvane Keyboard Update" && version != "" {print (what == "codes" ? key : version); name = ""}'
 }
-start_menu_entries() { find "$DRIVE" -name 'Corvane Keyboard Update.lnk' -path '*Start Menu/Programs/*'; }
+# The MSI's own entry, at the top of the Start menu's programs (the NSIS
+# installer's, in a folder of its own, may be there from the installer test,
+# which runs before in the same prefix).
+start_menu_entries() { find "$DRIVE" -path '*Start Menu/Programs/Corvane Keyboard Update.lnk'; }
 
 # What an earlier run left (each build of an MSI has a product code of its own).
 for code in $(entries codes); do wine msiexec /x "$code" /qn >/dev/null 2>&1 || true; done
