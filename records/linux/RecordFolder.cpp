@@ -5,7 +5,7 @@
 
 std::string DefaultRecordFolder()
 {
-    // The base directory specification ignores a relative XDG_STATE_HOME.
+    // XDG_STATE_HOME counts only when it is an absolute path, as the desktop conventions say.
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state != nullptr && state[0] == '/') return std::string(state) + "/corvane-keyboard-update";
     const char* home = std::getenv("HOME");
