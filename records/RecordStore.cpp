@@ -1,4 +1,5 @@
 #include "records/RecordStore.h"
+#include "records/UtcNow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,19 +18,7 @@ constexpr std::string_view Suffix = ".record";
 constexpr int MaxSameSecond = 100;
 
 // "YYYYMMDD-HHMMSS" now, in UTC.
-std::string TimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    return stamp;
-}
+std::string TimeStamp() { return UtcNowText("%Y%m%d-%H%M%S"); }
 
 // "update-YYYYMMDD-HHMMSS-NN.record": names sort by age, also within one
 // second, where NN counts on past the records already there.

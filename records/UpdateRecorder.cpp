@@ -1,6 +1,7 @@
 #include "records/UpdateRecorder.h"
 
 #include "records/RecordText.h"
+#include "records/UtcNow.h"
 
 #include <algorithm>
 #include <ctime>
@@ -14,19 +15,7 @@
 
 namespace {
 
-std::string UtcNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
+std::string UtcNow() { return UtcNowText("%Y-%m-%dT%H:%M:%SZ"); }
 
 // The image's CRC and each block's, read from the file as the update will
 // read it. Left empty when the file cannot be read whole (the update then
