@@ -3,17 +3,21 @@
 #include <algorithm>
 
 #include "bytes/LittleEndian.h"
+#include "protocol/QueryLayout.h"
 
 namespace {
 
-// Both keyboard queries answer 2, 4, 3, <query code> in bytes 0..3.
+namespace KeyboardReply = KeyboardQueryLayout::Reply;
+namespace VersionReply = DeviceVersionQueryLayout::Reply;
+
+// Both keyboard queries answer 2, 4, 3, <query code> before their result.
 Report KeyboardQueryReply(std::uint32_t queryCode)
 {
     Report reply{};
-    reply[0] = ReplyReportId;
-    reply[1] = TargetKeyboardQuery;
-    reply[2] = 3;
-    reply[3] = static_cast<std::uint8_t>(queryCode);
+    reply[KeyboardReply::ReportId] = ReplyReportId;
+    reply[KeyboardReply::Target] = TargetKeyboardQuery;
+    reply[KeyboardReply::Kind] = KeyboardQueryLayout::KeyboardQueryReplyKind;
+    reply[KeyboardReply::Code] = static_cast<std::uint8_t>(queryCode);
     return reply;
 }
 
@@ -25,7 +29,7 @@ Report FramedReply(std::uint8_t target, std::uint16_t status, std::uint16_t code
     Report reply{};
     const std::size_t length = std::min(data.size(), MaxPayload);
     reply[ReplyLayout::ReportId] = ReplyReportId;
-    reply[1] = target;
+    reply[ReplyLayout::Target] = target;
     PutU16(&reply[ReplyLayout::Status], status);
     PutU16(&reply[ReplyLayout::Code], code);
     PutU16(&reply[ReplyLayout::Length], static_cast<std::uint16_t>(length));
@@ -36,22 +40,22 @@ Report FramedReply(std::uint8_t target, std::uint16_t status, std::uint16_t code
 Report DeviceVersionReply(std::uint32_t version)
 {
     Report reply{};
-    reply[0] = ReplyReportId;
-    reply[1] = QueryDeviceVersionReplyTag;
-    PutU32(&reply[2], version);
+    reply[VersionReply::ReportId] = ReplyReportId;
+    reply[VersionReply::Tag] = QueryDeviceVersionReplyTag;
+    PutU32(&reply[VersionReply::Version], version);
     return reply;
 }
 
 Report KeyboardVersionReply(std::uint32_t version)
 {
     Report reply = KeyboardQueryReply(QueryKeyboardVersionCode);
-    PutU32(&reply[11], version);
+    PutU32(&reply[KeyboardReply::Version], version);
     return reply;
 }
 
 Report KeyboardLinkReply(bool linked)
 {
     Report reply = KeyboardQueryReply(QueryKeyboardLinkCode);
-    reply[10] = linked ? 1 : 0;
+    reply[KeyboardReply::Linked] = linked ? 1 : 0;
     return reply;
 }

@@ -1,12 +1,14 @@
 #include "emulator/RequestRoute.h"
 
 #include "bytes/LittleEndian.h"
+#include "protocol/QueryLayout.h"
 
 namespace {
 
 bool IsDeviceVersionQuery(const Report& request)
 {
-    return request[2] == 0 && request[3] == QueryDeviceVersionTag && request[4] == 1;
+    namespace Layout = DeviceVersionQueryLayout::Request;
+    return request[Layout::Zero] == 0 && request[Layout::Tag] == QueryDeviceVersionTag && request[Layout::One] == 1;
 }
 
 }  // namespace

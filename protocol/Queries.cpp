@@ -4,25 +4,38 @@
 
 #include "bytes/LittleEndian.h"
 #include "hid/CHid.h"
+#include "protocol/QueryLayout.h"
 
 namespace {
+
+namespace KeyboardRequest = KeyboardQueryLayout::Request;
+namespace KeyboardReply = KeyboardQueryLayout::Reply;
+namespace VersionRequest = DeviceVersionQueryLayout::Request;
+namespace VersionReply = DeviceVersionQueryLayout::Reply;
 
 Report KeyboardQuery(std::uint32_t queryCode)
 {
     Report request{};
-    request[0] = CommandReportId;
-    request[1] = TargetKeyboardQuery;
-    PutU32(&request[2], queryCode);
+    request[KeyboardRequest::ReportId] = CommandReportId;
+    request[KeyboardRequest::Target] = TargetKeyboardQuery;
+    PutU32(&request[KeyboardRequest::Code], queryCode);
     return request;
 }
 
 bool IsKeyboardReply(const Report& reply, std::uint32_t queryCode)
 {
-    return reply[0] == ReplyReportId && reply[1] == 4 && reply[2] == 3 && reply[3] == queryCode;
+    return reply[KeyboardReply::ReportId] == ReplyReportId && reply[KeyboardReply::Target] == TargetKeyboardQuery &&
+           reply[KeyboardReply::Kind] == KeyboardQueryLayout::KeyboardQueryReplyKind &&
+           reply[KeyboardReply::Code] == queryCode;
+}
+
+bool IsDeviceVersionReply(const Report& reply)
+{
+    return reply[VersionReply::ReportId] == ReplyReportId && reply[VersionReply::Tag] == QueryDeviceVersionReplyTag;
 }
 
 // The exchange all three queries share. A read that brings nothing leaves
-// the cleared buffer, which never matches since byte 0 must be 2.
+// the cleared buffer, which never matches since its report ID must be 2.
 std::uint32_t Query(CHid& hid, DeviceHandle device, const Report& request,
                     const std::function<bool(const Report&)>& accepts,
                     const std::function<std::uint32_t(const Report&)>& result)
@@ -43,10 +56,10 @@ std::uint32_t Query(CHid& hid, DeviceHandle device, const Report& request,
 Report DeviceVersionRequest()
 {
     Report request{};
-    request[0] = CommandReportId;
-    request[1] = TargetWired;
-    request[3] = QueryDeviceVersionTag;
-    request[4] = 1;
+    request[VersionRequest::ReportId] = CommandReportId;
+    request[VersionRequest::Target] = TargetWired;
+    request[VersionRequest::Tag] = QueryDeviceVersionTag;
+    request[VersionRequest::One] = 1;
     return request;
 }
 
@@ -57,8 +70,7 @@ std::uint32_t QueryDeviceVersion(CHid& hid, DeviceHandle device)
 {
     return Query(
         hid, device, DeviceVersionRequest(),
-        [](const Report& r) { return r[0] == ReplyReportId && r[1] == QueryDeviceVersionReplyTag; },
-        [](const Report& r) { return GetU32(&r[2]); });
+        IsDeviceVersionReply, [](const Report& r) { return GetU32(&r[VersionReply::Version]); });
 }
 
 std::uint32_t QueryKeyboardVersion(CHid& hid, DeviceHandle dongle)
@@ -66,7 +78,7 @@ std::uint32_t QueryKeyboardVersion(CHid& hid, DeviceHandle dongle)
     return Query(
         hid, dongle, KeyboardVersionRequest(),
         [](const Report& r) { return IsKeyboardReply(r, QueryKeyboardVersionCode); },
-        [](const Report& r) { return GetU32(&r[11]); });
+        [](const Report& r) { return GetU32(&r[KeyboardReply::Version]); });
 }
 
 std::uint32_t QueryKeyboardLink(CHid& hid, DeviceHandle dongle)
@@ -74,5 +86,5 @@ std::uint32_t QueryKeyboardLink(CHid& hid, DeviceHandle dongle)
     return Query(
         hid, dongle, KeyboardLinkRequest(),
         [](const Report& r) { return IsKeyboardReply(r, QueryKeyboardLinkCode); },
-        [](const Report& r) { return std::uint32_t{r[10]}; });
+        [](const Report& r) { return std::uint32_t{r[KeyboardReply::Linked]}; });
 }

@@ -30,6 +30,7 @@ inline constexpr std::size_t Payload = 18;   // up to 46 bytes
 // Framed ReplyReport layout.
 namespace ReplyLayout {
 inline constexpr std::size_t ReportId = 0;
+inline constexpr std::size_t Target = 1;  // the request's target byte, as the device sends it back
 inline constexpr std::size_t Status = 2;  // u16, 0 = accepted
 inline constexpr std::size_t Code = 4;    // u16, low 16 bits of the command's code
 inline constexpr std::size_t Length = 6;  // u16, data bytes at Data
@@ -48,8 +49,8 @@ inline constexpr std::uint32_t CmdBlockCrc = 0xC3;
 inline constexpr std::uint32_t CmdFinishUpdate = 0xC4;
 inline constexpr std::uint32_t CmdRestartDevice = 7;
 
-// Query request and reply markers.
-inline constexpr std::uint8_t QueryDeviceVersionTag = 0x21;       // request byte 3
-inline constexpr std::uint8_t QueryDeviceVersionReplyTag = 0x22;  // reply byte 1
-inline constexpr std::uint32_t QueryKeyboardVersionCode = 10;     // request bytes 2..5
+// Query request and reply markers (QueryLayout.h says where they sit).
+inline constexpr std::uint8_t QueryDeviceVersionTag = 0x21;
+inline constexpr std::uint8_t QueryDeviceVersionReplyTag = 0x22;
+inline constexpr std::uint32_t QueryKeyboardVersionCode = 10;
 inline constexpr std::uint32_t QueryKeyboardLinkCode = 11;

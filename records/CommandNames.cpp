@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bytes/LittleEndian.h"
+#include "protocol/QueryLayout.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string DescribeRequest(const Report& request)
         if (code == QueryKeyboardLinkCode) return "keyboard link query";
         return "keyboard query " + Hex(code);
     }
-    if (request[3] == QueryDeviceVersionTag) return "device version query";
+    if (request[DeviceVersionQueryLayout::Request::Tag] == QueryDeviceVersionTag) return "device version query";
     const std::uint32_t code = GetU32(&request[CommandLayout::Code]);
     const std::uint32_t address = GetU32(&request[CommandLayout::Address]);
     switch (code) {

@@ -6,6 +6,7 @@
 
 #include "bytes/Crc16.h"
 #include "bytes/LittleEndian.h"
+#include "protocol/QueryLayout.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void PlaceWrittenChunks(const UpdateRecord& record, std::vector<std::uint8_t>& i
     for (const RecordEvent& event : record.events) {
         if (event.kind != RecordEventKind::Write || event.report[CommandLayout::ReportId] != CommandReportId) continue;
         const Report& request = event.report;
-        if (request[CommandLayout::Target] == TargetKeyboardQuery || request[3] == QueryDeviceVersionTag) continue;
+        if (request[CommandLayout::Target] == TargetKeyboardQuery || request[DeviceVersionQueryLayout::Request::Tag] == QueryDeviceVersionTag) continue;
         if (GetU32(&request[CommandLayout::Code]) != CmdWriteFirmware) continue;
         const std::uint32_t length = std::min<std::uint32_t>(GetU16(&request[CommandLayout::Length]), ChunkSize);
         const std::uint64_t address = GetU32(&request[CommandLayout::Address]);
