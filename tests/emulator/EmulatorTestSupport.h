@@ -15,6 +15,7 @@
 #include "bytes/LittleEndian.h"
 #include "emulator/EmulatorBackend.h"
 #include "protocol/Reports.h"
+#include "tests/support/FastScenario.h"
 
 namespace emutest {
 
@@ -89,14 +90,6 @@ inline std::string PathOf(EmulatedProduct product, int interfaceNumber = 2)
 {
     return std::string(product == EmulatedProduct::Keyboard ? "emu/4b3d-7a11/mi_0" : "emu/4b3d-7a17/mi_0") +
            std::to_string(interfaceNumber);
-}
-
-// 1000 emulated ms cost 1 real ms.
-inline Scenario FastScenario()
-{
-    Scenario s;
-    s.timeScale = 0.001;
-    return s;
 }
 
 // Polls a condition for up to a few real seconds; the bound only keeps a

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "EmulatorTestSupport.h"
+#include "tests/support/PatternImage.h"
 #include "bytes/LittleEndian.h"
 
 using namespace emutest;
@@ -17,13 +18,6 @@ Scenario SmallFlash()
     Scenario s = FastScenario();
     s.flashSize = FlashSize;
     return s;
-}
-
-Bytes Pattern(std::size_t size, std::uint8_t seed)
-{
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
-    return bytes;
 }
 
 }  // namespace
@@ -56,7 +50,7 @@ TEST(FlashCommands, WriteAndsIntoUnerasedFlashAndEraseRestoresSector)
     EXPECT_EQ(Bytes(flash.begin(), flash.begin() + 4096), Bytes(4096, 0xFF));
     EXPECT_EQ(flash[4096], 0x00);
 
-    const Bytes chunk = Pattern(46, 1);  // a full chunk fills the report to byte 63
+    const Bytes chunk = PatternImage(46, 1);  // a full chunk fills the report to byte 63
     ASSERT_EQ(Status(*bench.Exchange(h, Write(FlashSize - 46, chunk))), 0);
     flash = bench.backend.Flash(EmulatedProduct::Keyboard);
     EXPECT_EQ(Bytes(flash.end() - 46, flash.end()), chunk);
@@ -145,7 +139,7 @@ TEST(FlashCommands, RangeCrcReportsCrc16OfTheFlashRange)
         {0xFFFFFFF0u, 32, false},
     };
     Bench bench(SmallFlash());
-    const Bytes content = Pattern(FlashSize, 3);
+    const Bytes content = PatternImage(FlashSize, 3);
     bench.backend.SetFlash(EmulatedProduct::Keyboard, content);
     const auto h = bench.Open(EmulatedProduct::Keyboard);
     for (const Case& c : cases) {

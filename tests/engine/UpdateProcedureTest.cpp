@@ -14,19 +14,13 @@
 #include "image/FirmwareFormat.h"
 #include "protocol/Products.h"
 #include "tests/engine/RecordingSurface.h"
+#include "tests/support/PatternImage.h"
 #include "tests/support/MemoryImage.h"
 
 namespace {
 
 constexpr double Scale = 0.01;
 constexpr const char* Success = "message  更新成功 \n";
-
-std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4096 * 31 + seed);
-    return bytes;
-}
 
 class UpdateProcedureTest : public ::testing::Test {
 protected:
@@ -88,7 +82,7 @@ protected:
 
 TEST_F(UpdateProcedureTest, WiredUpdateWritesOnlyTheBlocksThatDifferThenWaitsAndReportsSuccess)
 {
-    const auto image = Pattern(12288, 1);
+    const auto image = PatternImage(12288, 1);
     Scenario scenario;
     scenario.keyboard.flash.assign(image.begin(), image.begin() + 4096);  // the first block is there already
     Start(scenario);
@@ -112,7 +106,7 @@ TEST_F(UpdateProcedureTest, WiredUpdateWritesOnlyTheBlocksThatDifferThenWaitsAnd
 
 TEST_F(UpdateProcedureTest, WirelessUpdateProgramsTheKeyboardThroughTheDongleAndWaitsForItsLink)
 {
-    const auto image = Pattern(5000, 2);
+    const auto image = PatternImage(5000, 2);
     Scenario scenario;
     scenario.keyboard.onCable = false;
     Start(scenario);
@@ -140,7 +134,7 @@ TEST_F(UpdateProcedureTest, AnEraseRefusedEveryTimeStopsTheUpdateBeforeFinishing
     scenario.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 0, 1, 1.0, CmdEraseFlash}};
     Start(scenario);
 
-    const UpdateResult result = Run(false, 105, KeyboardPid, Pattern(8192, 3));
+    const UpdateResult result = Run(false, 105, KeyboardPid, PatternImage(8192, 3));
 
     EXPECT_EQ(result.outcome, UpdateOutcome::EraseRefused);
     // Each refusal takes the same block again at the same progress, three
@@ -180,7 +174,7 @@ TEST_F(UpdateProcedureTest, ADeviceBackWithAnotherVersionWordIsReportedAsAFailur
         Scenario scenario;
         scenario.keyboard.versionAfterRestart = c.back;
         Start(scenario);
-        const auto image = Pattern(4097, 4);
+        const auto image = PatternImage(4097, 4);
 
         const UpdateResult result = Run(false, 0x66, KeyboardPid, image);
 

@@ -11,6 +11,7 @@
 
 #include "image/FirmwareFile.h"
 #include "bytes/Crc16.h"
+#include "tests/support/FirmwareFiles.h"
 
 namespace {
 
@@ -44,18 +45,11 @@ std::vector<std::uint8_t> Header(std::uint32_t imageSize, std::uint8_t filler = 
     return h;
 }
 
-std::vector<std::uint8_t> Pattern(std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    return bytes;
-}
-
 }  // namespace
 
 TEST(FirmwareFile, HeaderFields)
 {
-    TempFirmware file(Header(5000), Pattern(5000));
+    TempFirmware file(Header(5000), PatternImage(5000));
     FirmwareHeader header;
     std::uint64_t length = 0;
     ASSERT_EQ(ReadFirmwareHeader(file.path, header, &length), HeaderReadResult::Ok);
@@ -77,7 +71,7 @@ TEST(FirmwareFile, FilesThatCannotHoldTheirImageAreTold)
         EXPECT_EQ(header.bytes[0], 0xCC);  // left as it was
     }
     {
-        TempFirmware shortImage(Header(5000), Pattern(4999));
+        TempFirmware shortImage(Header(5000), PatternImage(4999));
         EXPECT_EQ(ReadFirmwareHeader(shortImage.path, header), HeaderReadResult::TooShortForImage);
         EXPECT_EQ(header.imageSize(), 5000u);
     }
@@ -86,7 +80,7 @@ TEST(FirmwareFile, FilesThatCannotHoldTheirImageAreTold)
 
 TEST(FirmwareFile, ImageAddressesMapToOffset28)
 {
-    const auto image = Pattern(5000);
+    const auto image = PatternImage(5000);
     TempFirmware file(Header(5000), image);
     std::uint8_t first = 0, last = 0;
     ASSERT_TRUE(ReadImageRange(file.path, 0, 1, &first));
@@ -104,7 +98,7 @@ TEST(FirmwareFile, ImageAddressesMapToOffset28)
 
 TEST(FirmwareFile, RangesPastTheEndOrInALockedFileFailWithoutTouchingTheBuffer)
 {
-    TempFirmware file(Header(100), Pattern(100));
+    TempFirmware file(Header(100), PatternImage(100));
     std::uint8_t buffer[46];
     std::fill_n(buffer, 46, 0xEE);
     EXPECT_FALSE(ReadImageRange(file.path, 80, 46, buffer));  // 20 bytes short

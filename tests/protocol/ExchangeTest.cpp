@@ -6,21 +6,11 @@
 #include "protocol/DeviceCommands.h"
 #include "protocol/Queries.h"
 #include "protocol/SendCommand.h"
-#include "tests/support/FakeImageSource.h"
+#include "tests/support/ProtocolFixture.h"
 #include "tests/support/ScriptedBackend.h"
 #include "tests/support/RecordingReporter.h"
 
 namespace {
-
-struct Fixture {
-    Fixture() { image.crc = 0xBEEF; }
-    ScriptedBackend backend;
-    CHid hid{backend};
-    RecordingReporter reporter;
-    FakeImageSource image;
-    Route route = Route::Wired;
-    CommandContext ctx{hid, [this] { return route; }, reporter, image};
-};
 
 Report WithByte(Report r, std::size_t at, std::uint8_t value)
 {
@@ -47,7 +37,7 @@ TEST(SendCommand, AcceptsOnlyReportTwoWithStatusZeroAndItsOwnCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ProtocolFixture f;
         f.backend.replies = {c.reply, c.reply, c.reply};
         EXPECT_EQ(SendCommand(f.hid, Route::Wired, 1, 0xC1, 0, 0, 0, nullptr, nullptr), c.accepted);
         // A refused reply costs an attempt: three writes in all.
@@ -57,7 +47,7 @@ TEST(SendCommand, AcceptsOnlyReportTwoWithStatusZeroAndItsOwnCode)
 
 TEST(SendCommand, ThreeAttemptsOfWriteThenReadAndNothingForNoDevice)
 {
-    Fixture f;
+    ProtocolFixture f;
     EXPECT_FALSE(SendCommand(f.hid, Route::Wired, 1, 4, 0, 0, 0, nullptr, nullptr));
     EXPECT_EQ(f.backend.Count("write"), 3);
     // Three waiting reads, then one more: the handle must stay quiet for a
@@ -71,14 +61,14 @@ TEST(SendCommand, ThreeAttemptsOfWriteThenReadAndNothingForNoDevice)
     // All attempts send the same bytes.
     EXPECT_EQ(f.backend.written.at(0), f.backend.written.at(2));
 
-    Fixture none;
+    ProtocolFixture none;
     EXPECT_FALSE(SendCommand(none.hid, Route::Wired, kNoDevice, 4, 0, 0, 0, nullptr, nullptr));
     EXPECT_TRUE(none.backend.calls.empty());
 }
 
 TEST(SendCommand, WriteFailureDoesNotSkipTheRead)
 {
-    Fixture f;
+    ProtocolFixture f;
     f.backend.writeResult = -1;
     f.backend.replies.push_back(MakeReply(0, 4));
     EXPECT_TRUE(SendCommand(f.hid, Route::Wired, 1, 4, 0, 0, 0, nullptr, nullptr));
@@ -86,7 +76,7 @@ TEST(SendCommand, WriteFailureDoesNotSkipTheRead)
 
 TEST(SendCommand, StaleRepliesWaitingBeforeTheWriteAreDropped)
 {
-    Fixture f;
+    ProtocolFixture f;
     // A late reply to an earlier CRC exchange is already waiting.
     f.backend.waiting.push_back(MakeReply(0, 0xC3, {0x11, 0x11}));
     f.backend.replies.push_back(MakeReply(0, 0xC3, {0x22, 0x22}));
@@ -110,7 +100,7 @@ TEST(SendCommand, AReplyStillOwedIsWaitedOutBeforeTheExchangeEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ProtocolFixture f;
         f.backend.replies.push_back(c.firstReply);
         f.backend.replies.push_back(MakeReply(0, 0xC3, {0x11, 0x11}));
         // What the device still sends after the second attempt was answered:
@@ -131,7 +121,7 @@ TEST(SendCommand, AReplyStillOwedIsWaitedOutBeforeTheExchangeEnds)
 
 TEST(SendCommand, CopiesAtMostTheReplyDataAndTheCallersBuffer)
 {
-    Fixture f;
+    ProtocolFixture f;
     std::vector<std::uint8_t> data(46, 0xAB);
     Report reply = MakeReply(0, 0xC3, data);
     PutU16(&reply[6], 200);  // announces more than a report can hold
@@ -147,7 +137,7 @@ TEST(SendCommand, CopiesAtMostTheReplyDataAndTheCallersBuffer)
     EXPECT_EQ(big[45], 0xAB);
     EXPECT_EQ(big[46], 0);  // never beyond the 46 data bytes of a report
 
-    Fixture empty;
+    ProtocolFixture empty;
     empty.backend.replies.push_back(MakeReply(0, 0xC3));
     std::array<std::uint8_t, 4> untouched{9, 9, 9, 9};
     EXPECT_TRUE(SendCommand(empty.hid, Route::Wired, 1, 0xC3, 0, 0, 0, nullptr, untouched.data(), 4));
@@ -185,12 +175,12 @@ TEST(Queries, EachAcceptsOnlyItsOwnReply)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ProtocolFixture f;
         for (int i = 0; i < 5; ++i) f.backend.replies.push_back(c.reply);
         EXPECT_EQ(c.query(f.hid, 1), c.result);
         EXPECT_EQ(f.backend.Count("write"), c.writes);
     }
-    Fixture silent;
+    ProtocolFixture silent;
     EXPECT_EQ(QueryKeyboardLink(silent.hid, 1), 0u);
     EXPECT_EQ(silent.backend.Count("write"), 5);
     EXPECT_EQ(QueryDeviceVersion(silent.hid, kNoDevice), 0u);
@@ -198,7 +188,7 @@ TEST(Queries, EachAcceptsOnlyItsOwnReply)
 
 TEST(DeviceCommands, RefusedChunkShowsItsMessageAndGoesOutAgainReadAnew)
 {
-    Fixture f;
+    ProtocolFixture f;
     f.backend.replies = {MakeReply(1, 3), MakeReply(1, 3), MakeReply(1, 3), MakeReply(0, 3)};
     EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 10), WriteResult::Done);
     EXPECT_EQ(f.reporter.reports, std::vector<std::string>{"chunk refused"});
@@ -209,7 +199,7 @@ TEST(DeviceCommands, RefusedChunkShowsItsMessageAndGoesOutAgainReadAnew)
 
 TEST(DeviceCommands, ChunkRepetitionIsBoundedOnlyWhenAsked)
 {
-    Fixture f;
+    ProtocolFixture f;
     f.ctx.chunkRetryLimit = 2;
     EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 10), WriteResult::Refused);
     EXPECT_EQ(f.reporter.reports.size(), 3u);  // the first refusal and two repetitions
@@ -218,7 +208,7 @@ TEST(DeviceCommands, ChunkRepetitionIsBoundedOnlyWhenAsked)
 
 TEST(DeviceCommands, UnreadableFileSendsNothing)
 {
-    Fixture f;
+    ProtocolFixture f;
     f.image.readable = false;
     EXPECT_EQ(writeFirmware(f.ctx, 1, 0, 100), WriteResult::ReadFailed);
     EXPECT_EQ(f.backend.Count("write"), 0);
@@ -243,7 +233,8 @@ TEST(DeviceCommands, BlockCrcOutcomes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ProtocolFixture f;
+        f.image.crc = 0xBEEF;
         f.image.readable = c.fileReadable;
         for (const auto& reply : c.replies) f.backend.replies.push_back(reply);
         EXPECT_EQ(VerifyBlockCrc(f.ctx, 1, 0, 4096), c.result);
@@ -254,11 +245,11 @@ TEST(DeviceCommands, BlockCrcOutcomes)
 
 TEST(DeviceCommands, RefusedEraseShowsItsMessage)
 {
-    Fixture f;
+    ProtocolFixture f;
     f.backend.replies = {MakeReply(1, 4), MakeReply(1, 4), MakeReply(1, 4)};
     EXPECT_EQ(eraseFlash(f.ctx, 1, 0), EraseResult::Refused);
     EXPECT_EQ(f.reporter.reports, std::vector<std::string>{"erase refused"});
-    Fixture none;
+    ProtocolFixture none;
     EXPECT_EQ(eraseFlash(none.ctx, kNoDevice, 0), EraseResult::Refused);
     EXPECT_EQ(none.reporter.reports, std::vector<std::string>{"erase refused"});
     EXPECT_TRUE(none.backend.calls.empty());

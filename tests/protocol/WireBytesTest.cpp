@@ -11,21 +11,12 @@
 #include "protocol/DeviceCommands.h"
 #include "protocol/Queries.h"
 #include "protocol/SendCommand.h"
-#include "tests/support/FakeImageSource.h"
+#include "tests/support/ProtocolFixture.h"
 #include "tests/support/Hex.h"
 #include "tests/support/ScriptedBackend.h"
 #include "tests/support/RecordingReporter.h"
 
 namespace {
-
-struct Fixture {
-    ScriptedBackend backend;
-    CHid hid{backend};
-    RecordingReporter reporter;
-    FakeImageSource image;
-    Route route = Route::Wired;
-    CommandContext ctx{hid, [this] { return route; }, reporter, image};
-};
 
 FirmwareHeader SampleHeader()
 {
@@ -37,7 +28,7 @@ FirmwareHeader SampleHeader()
 struct WireCase {
     const char* name;
     Route route;
-    std::function<void(Fixture&)> send;
+    std::function<void(ProtocolFixture&)> send;
     std::uint16_t replyCode;  // 0 for queries
     std::string expectedPrefix;  // bytes 0.. as hex; every later byte must be 0
 };
@@ -47,21 +38,21 @@ struct WireCase {
 TEST(WireBytes, EveryCommandAndQuery)
 {
     const std::vector<WireCase> cases = {
-        {"begin, cable", Route::Wired, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
+        {"begin, cable", Route::Wired, [](ProtocolFixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
          "81 05 c1 00 00 00 00 00 ff ff"},
-        {"begin, through the dongle", Route::Wireless, [](Fixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
+        {"begin, through the dongle", Route::Wireless, [](ProtocolFixture& f) { BeginUpdate(f.ctx, 1); }, 0xC1,
          "81 06 c1 00 00 00 00 00 ff ff"},
-        {"erase 0x2000", Route::Wired, [](Fixture& f) { eraseFlash(f.ctx, 1, 0x2000); }, 4,
+        {"erase 0x2000", Route::Wired, [](ProtocolFixture& f) { eraseFlash(f.ctx, 1, 0x2000); }, 4,
          "81 05 04 00 00 00 00 00 ff ff 00 00 00 00 00 20"},
-        {"restart", Route::Wireless, [](Fixture& f) { RestartDevice(f.ctx, 1); }, 7,
+        {"restart", Route::Wireless, [](ProtocolFixture& f) { RestartDevice(f.ctx, 1); }, 7,
          "81 06 07 00 00 00 08 00 ff ff 08"},
-        {"device version", Route::Wired, [](Fixture& f) { QueryDeviceVersion(f.hid, 1); }, 0, "81 05 00 21 01"},
-        {"keyboard version", Route::Wireless, [](Fixture& f) { QueryKeyboardVersion(f.hid, 1); }, 0, "81 04 0a"},
-        {"keyboard link", Route::Wired, [](Fixture& f) { QueryKeyboardLink(f.hid, 1); }, 0, "81 04 0b"},
+        {"device version", Route::Wired, [](ProtocolFixture& f) { QueryDeviceVersion(f.hid, 1); }, 0, "81 05 00 21 01"},
+        {"keyboard version", Route::Wireless, [](ProtocolFixture& f) { QueryKeyboardVersion(f.hid, 1); }, 0, "81 04 0a"},
+        {"keyboard link", Route::Wired, [](ProtocolFixture& f) { QueryKeyboardLink(f.hid, 1); }, 0, "81 04 0b"},
     };
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        ProtocolFixture f;
         f.route = c.route;
         f.backend.replies.push_back(MakeReply(0, c.replyCode, {0x34, 0x12}));
         c.send(f);
@@ -75,7 +66,7 @@ TEST(WireBytes, EveryCommandAndQuery)
 
 TEST(WireBytes, BlockCrcCarriesRangeWithItsCrc)
 {
-    Fixture f;
+    ProtocolFixture f;
     f.backend.replies.push_back(MakeReply(0, 0xC3, {0x34, 0x12}));
     EXPECT_EQ(CheckBlockCrc(f.ctx, 1, 8192, 4096), CrcResult::Equal);
     const Report& sent = f.backend.written.at(0);
@@ -91,7 +82,7 @@ TEST(WireBytes, BlockCrcCarriesRangeWithItsCrc)
 
 TEST(WireBytes, FinishSendsImageSizeThenVersionWordInFileOrder)
 {
-    Fixture f;
+    ProtocolFixture f;
     f.backend.replies.push_back(MakeReply(0, 0xC4));
     const FirmwareHeader header = SampleHeader();
     EXPECT_TRUE(FinishUpdate(f.ctx, 1, header.imageSize(), header.versionWord()));
@@ -133,7 +124,7 @@ TEST(Chunking, WriteFirmwareCutsRangesInto46ByteChunks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        Fixture f;
+        ProtocolFixture f;
         for (std::size_t i = 0; i < c.total; ++i) f.backend.replies.push_back(MakeReply(0, 3));
         EXPECT_EQ(writeFirmware(f.ctx, 1, 0x1000, c.count), WriteResult::Done);
         ASSERT_EQ(f.backend.written.size(), c.total);

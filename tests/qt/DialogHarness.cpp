@@ -19,13 +19,6 @@ void UseLocale(const char* lang)
     setenv("LANG", lang, 1);
 }
 
-Scenario FastScenario()
-{
-    Scenario scenario;
-    scenario.timeScale = 0.001;
-    return scenario;
-}
-
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "emulator/EmulatorBackend.h"
+#include "tests/support/FastScenario.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/qt/QtWindowServices.h"
 #include "ui/qt/UpdateWindow.h"
@@ -18,10 +19,6 @@ void EnsureApplication();
 // Sets the locale the services read the UI language from. Call it before
 // any thread runs.
 void UseLocale(const char* lang);
-
-// Both products on the cable, linked, firmware 1.00; the emulator's waits
-// shortened a thousandfold.
-Scenario FastScenario();
 
 // Processes events until `done` answers true or `limit` has passed (a guard
 // against a hang, not a timing check). Returns what `done` answers last.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PatternImage.h"
 #include "tests/support/TempFolder.h"
 
 // Writes `bytes` as the file `name` in `folder`; returns its path.
@@ -34,6 +35,3 @@ private:
     TempFolder folder_;
     std::string path_;
 };
-
-// `size` bytes of a pattern that differs from block to block and from `seed`.
-std::vector<std::uint8_t> PatternImage(std::size_t size, std::uint8_t seed = 1);

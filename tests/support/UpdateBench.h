@@ -11,6 +11,7 @@
 #include "hid/ForwardingBackend.h"
 #include "ui/DialogControls.h"
 #include "ui/ThreadHandle.h"
+#include "tests/support/FastScenario.h"
 #include "tests/support/FirmwareFiles.h"
 #include "tests/support/ScriptedServices.h"
 #include "ui/CUpdateDlg.h"
@@ -35,12 +36,8 @@ class UpdateBench : public ::testing::Test {
 protected:
     static constexpr double Scale = 0.01;
 
-    static Scenario FastScenario()
-    {
-        Scenario scenario;
-        scenario.timeScale = Scale;
-        return scenario;
-    }
+    // The bench's sleeps follow the emulator's clock, at the bench's own scale.
+    static Scenario FastScenario() { return ::FastScenario(Scale); }
 
     void Start(Scenario scenario = FastScenario())
     {
