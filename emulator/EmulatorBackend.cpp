@@ -106,19 +106,34 @@ bool EmulatorBackend::DeniedLocked(InterfaceKey key) const
     return false;
 }
 
+namespace {
+
+// Why a handle the table does not call alive fails.
+HidFailure DeadHandle(bool known)
+{
+    return HidFailure::FailedBecause(known ? "the device was removed" : "the handle is not open");
+}
+
+}  // namespace
+
 int EmulatorBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs)
 {
-    if (data == nullptr || length == 0) return -1;
+    if (data == nullptr || length == 0) {
+        failures_.Note(handle, HidFailure::FailedBecause("no report to write"));
+        return -1;
+    }
     Report report{};
     std::copy_n(data, std::min(length, ReportSize), report.begin());
     // The report goes out in the next USB frame; the write lasts until then.
     const double frameMs = scenario_.latencyUsPerReport / 1000.0;
     const TimePoint sent = clock_.FrameAtOrAfter(ScaledClock::Clock::now(), frameMs);
     bool alive = false;
+    bool known = false;
     {
         std::lock_guard lock(mutex_);
         RunDueBusEventsLocked(pendingNotices_);
         const auto key = handles_.KeyOf(handle);
+        known = key.has_value();
         alive = key && handles_.IsAlive(handle);
         const bool protocolInterface =
             alive && key->owner < static_cast<int>(EmulatedProductCount) && key->number == 2;
@@ -126,17 +141,26 @@ int EmulatorBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::s
             HandleRequest(static_cast<EmulatedProduct>(key->owner), report, sent, pendingNotices_);
     }
     RaisePending();
-    if (!alive) return -1;
+    if (!alive) {
+        failures_.Note(handle, DeadHandle(known));
+        return -1;
+    }
     // A write slower than the caller's wait still reaches the device.
     const TimePoint waitEnds = timeoutMs >= 0 ? clock_.After(timeoutMs) : sent;
     const bool tooSlow = sent > waitEnds;
     std::this_thread::sleep_until(tooSlow ? waitEnds : sent);
+    failures_.Note(handle, tooSlow ? HidFailure::TimedOutBecause("the write did not end within " +
+                                                                 std::to_string(timeoutMs) + " ms")
+                                   : HidFailure{});
     return tooSlow ? -1 : 1;
 }
 
 int EmulatorBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
 {
-    if (data == nullptr || length == 0) return -1;
+    if (data == nullptr || length == 0) {
+        failures_.Note(handle, HidFailure::FailedBecause("no buffer to read into"));
+        return -1;
+    }
     const bool forever = timeoutMs < 0;
     const TimePoint deadline = clock_.After(timeoutMs);
     std::unique_lock lock(mutex_);
@@ -144,11 +168,20 @@ int EmulatorBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t l
         const TimePoint now = ScaledClock::Clock::now();
         if (const auto report = handles_.TakeDue(handle, now)) {
             std::copy_n(report->begin(), std::min(length, ReportSize), data);
+            failures_.Note(handle, {});
             return 1;
         }
         // Unknown or dead handles fail at once; reports that had come in
         // before the device left were still handed out above.
-        if (!handles_.IsAlive(handle) || (!forever && now >= deadline)) return -1;
+        if (!handles_.IsAlive(handle)) {
+            failures_.Note(handle, DeadHandle(handles_.KeyOf(handle).has_value()));
+            return -1;
+        }
+        if (!forever && now >= deadline) {
+            failures_.Note(handle, HidFailure::TimedOutBecause("no report came within " +
+                                                               std::to_string(timeoutMs) + " ms"));
+            return -1;
+        }
         const auto nextDue = handles_.NextDue(handle);
         if (forever && !nextDue) inputChanged_.wait(lock);
         else if (forever) inputChanged_.wait_until(lock, *nextDue);
@@ -162,8 +195,11 @@ void EmulatorBackend::Close(DeviceHandle handle)
         std::lock_guard lock(mutex_);
         handles_.Close(handle);
     }
+    failures_.Forget(handle);
     inputChanged_.notify_all();
 }
+
+HidFailure EmulatorBackend::LastError(DeviceHandle handle) { return failures_.Last(handle); }
 
 void EmulatorBackend::SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener)
 {

@@ -20,6 +20,7 @@
 #include "emulator/Scenario.h"
 #include "emulator/WireRecord.h"
 #include "hid/DeviceChangeSource.h"
+#include "hid/HandleFailures.h"
 #include "hid/HidBackend.h"
 
 // An in-process keyboard (0x4B3D:0x7A11) and dongle (0x4B3D:0x7A17) behind
@@ -45,6 +46,9 @@ public:
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
     void Close(DeviceHandle handle) override;
     bool PermissionDenied(const std::string& path) override;
+    // The emulator's own reasons: "the device was removed", "the handle is
+    // not open", and the waits that ended first.
+    HidFailure LastError(DeviceHandle handle) override;
     // Removals and arrivals as devices leave and come back (restart,
     // replug, SetOnCable).
     void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;
@@ -128,6 +132,7 @@ private:
     BusEvents busEvents_;
     std::vector<WireRecord> transcript_;
     bool stopping_ = false;
+    HandleFailures failures_;  // locks itself
 
     // Held while the listener runs, so that once SetDeviceChangeListener
     // returns the old listener is never called again. Recursive: a listener

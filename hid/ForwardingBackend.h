@@ -29,6 +29,7 @@ public:
     }
     bool PermissionDenied(const std::string& path) override { return inner_.PermissionDenied(path); }
     void Close(DeviceHandle handle) override { inner_.Close(handle); }
+    HidFailure LastError(DeviceHandle handle) override { return inner_.LastError(handle); }
 
 protected:
     HidBackend& Inner() { return inner_; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hid/DeviceHandle.h"
+#include "hid/HidFailure.h"
 
 // One HID interface as the platform lists it.
 struct HidInterfaceInfo {
@@ -67,4 +68,14 @@ public:
 
     // Releases a handle; kNoDevice is allowed and does nothing.
     virtual void Close(DeviceHandle handle) = 0;
+
+    // Why the handle's last Write or Read answered -1, in the system's or
+    // the emulator's words; Kind::None after a success or a Close, and from
+    // a backend that keeps no reasons. For traces and records only: the
+    // answer of the call itself stays 1 or -1.
+    virtual HidFailure LastError(DeviceHandle handle)
+    {
+        (void)handle;
+        return {};
+    }
 };

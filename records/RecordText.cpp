@@ -79,11 +79,13 @@ void AppendEvent(std::ostringstream& out, const RecordEvent& event)
         break;
     case RecordEventKind::Write:
         out << "write " << handle << (event.ok ? " ok " : " failed ") << ReportHex(event.report);
+        if (!event.ok && !event.failure.empty()) out << ' ' << Escape(event.failure);
         break;
     case RecordEventKind::Read:
         out << "read " << handle << ' ' << event.waitMs;
         if (event.ok) out << " ok " << ReportHex(event.report);
-        else out << " timeout";
+        else if (event.failure.empty()) out << " timeout";
+        else out << " failed " << Escape(event.failure);
         break;
     case RecordEventKind::Message:
         out << "message " << (event.answeredOk ? "ok " : "cancel ") << Escape(event.text);
@@ -285,15 +287,18 @@ bool ParseEvent(std::string_view line, RecordEvent& event)
         event.kind = RecordEventKind::Write;
         if (!words.Next(word) || (word != "ok" && word != "failed")) return false;
         event.ok = word == "ok";
-        return words.Next(word) && ParseReport(word, event.report) && words.AtEnd();
+        if (!words.Next(word) || !ParseReport(word, event.report)) return false;
+        if (words.AtEnd()) return true;
+        return !event.ok && Unescape(words.Rest(), event.failure) && !event.failure.empty();  // why it failed
     }
     if (kind == "read") {
         event.kind = RecordEventKind::Read;
         if (!words.Next(word) || !ParseDecimal(word, event.waitMs) || event.waitMs < 0 || event.waitMs > 600000)
             return false;
-        if (!words.Next(word) || (word != "ok" && word != "timeout")) return false;
+        if (!words.Next(word) || (word != "ok" && word != "timeout" && word != "failed")) return false;
         event.ok = word == "ok";
-        if (!event.ok) return words.AtEnd();
+        if (word == "timeout") return words.AtEnd();
+        if (word == "failed") return Unescape(words.Rest(), event.failure) && !event.failure.empty();
         return words.Next(word) && ParseReport(word, event.report) && words.AtEnd();
     }
     return false;

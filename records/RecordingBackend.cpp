@@ -27,6 +27,7 @@ int RecordingBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::
 {
     const int result = Inner().Write(handle, data, length, timeoutMs);
     recorder_.Wrote(handle, data, length, result);
+    if (result != 1) NoteFailure(handle, false);
     return result;
 }
 
@@ -34,7 +35,19 @@ int RecordingBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t 
 {
     const int result = Inner().Read(handle, data, length, timeoutMs);
     recorder_.ReadDone(handle, data, length, timeoutMs, result);
+    if (result != 1) NoteFailure(handle, true);
     return result;
+}
+
+// A read that only waited in vain stays "timeout" in the record; anything
+// else the backend can say about a failed call goes with its event.
+void RecordingBackend::NoteFailure(DeviceHandle handle, bool read)
+{
+    const HidFailure failure = Inner().LastError(handle);
+    const bool plainReadTimeout = read && failure.kind == HidFailure::Kind::TimedOut;
+    if (failure.kind == HidFailure::Kind::None || plainReadTimeout) return;
+    // The event already says it failed: the record keeps why.
+    recorder_.Failed(handle, failure.kind == HidFailure::Kind::TimedOut ? "timed out: " + failure.reason : failure.reason);
 }
 
 void RecordingBackend::Close(DeviceHandle handle)

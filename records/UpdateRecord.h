@@ -24,8 +24,8 @@ enum class RecordEventKind {
     List,     // the present interfaces of the tool's vendor were listed
     Open,     // one listed interface was opened (handle 0: it failed)
     Find,     // a search in one call found and opened an interface (handle 0: none)
-    Write,    // a report was written (ok: within the wait)
-    Read,     // a report was read (ok), or the wait ended without one
+    Write,    // a report was written (ok: within the wait), or the write failed (and why)
+    Read,     // a report was read (ok), the wait ended without one, or the read failed (and why)
     Message,  // a message box, with the answer it got
 };
 
@@ -38,6 +38,9 @@ struct RecordEvent {
     Report report{};                            // Write, and Read when ok
     bool ok = true;                             // Write, Read
     int waitMs = 0;                             // Read: how long the tool was ready to wait
+    std::string failure;                        // Write, Read not ok: why, as the backend told it
+                                                // ("the device was removed"); empty for a read
+                                                // that only waited in vain, or when not told
     std::string text;                           // Message
     bool answeredOk = true;                     // Message
 };

@@ -176,6 +176,17 @@ void UpdateRecorder::ReadDone(DeviceHandle handle, const std::uint8_t* data, std
     Add(std::move(event));
 }
 
+void UpdateRecorder::Failed(DeviceHandle handle, const std::string& why)
+{
+    if (!threads_.CallBelongs()) return;  // Wrote and ReadDone left no event then either
+    std::lock_guard lock(mutex_);
+    const auto known = handles_.find(handle);
+    if (known == handles_.end() || record_.events.empty() || record_.events.size() >= MaxRecordEvents) return;
+    RecordEvent& last = record_.events.back();
+    const bool call = last.kind == RecordEventKind::Write || last.kind == RecordEventKind::Read;
+    if (call && last.handle == known->second && !last.ok) last.failure = why.substr(0, MaxRecordText);
+}
+
 void UpdateRecorder::Closed(DeviceHandle handle)
 {
     std::lock_guard lock(mutex_);

@@ -45,6 +45,9 @@ public:
     void Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result);
     void ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs, int result);
     void Closed(DeviceHandle handle);
+    // Why the write or read just told (Wrote, ReadDone) on `handle` failed;
+    // called on the same thread right after it. Kept on that event.
+    void Failed(DeviceHandle handle, const std::string& why);
     // A message box and the answer it got.
     void MessageShown(const std::string& text, bool answeredOk);
 

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <mutex>
+#include <string>
+
+#include "hid/HandleFailures.h"
 
 namespace {
 
@@ -25,12 +29,43 @@ std::mutex& HidapiSharedStateLock()
     return lock;
 }
 
+// hidapi's per-device error text (wide) as UTF-8; the system's own text
+// for errno when hidapi has none to give.
+std::string DeviceErrorText(hid_device* device, int savedErrno)
+{
+    const wchar_t* text = hid_error(device);
+    if (text == nullptr || std::wcscmp(text, L"Success") == 0) return std::strerror(savedErrno);
+    std::string utf8;
+    for (; *text != L'\0'; ++text) {
+        const auto c = static_cast<std::uint32_t>(*text);
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+const char* const NotOpen = "the handle is not open";
+
 }  // namespace
 
 struct HidapiBackend::State {
     std::mutex mutex;  // guards the handle table
     std::map<DeviceHandle, hid_device*> devices;
     DeviceHandle nextHandle = 1;
+    HandleFailures failures;
 
     hid_device* Find(DeviceHandle handle)
     {
@@ -84,22 +119,40 @@ int HidapiBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::siz
                          int timeoutMs)
 {
     hid_device* device = state_->Find(handle);
-    if (device == nullptr) return -1;
+    if (device == nullptr) {
+        state_->failures.Note(handle, HidFailure::FailedBecause(NotOpen));
+        return -1;
+    }
     // On hidraw a write is a blocking system call with no timeout of its own:
     // the kernel, not this tool, bounds a stuck write. The 10 ms contract is
     // kept by measuring: a write that took longer answers -1, although its
     // report went out and the reply can still be read.
     const auto start = std::chrono::steady_clock::now();
     const int written = hid_write(device, data, length);
+    const int savedErrno = errno;
     const auto took = std::chrono::steady_clock::now() - start;
-    if (written < 0) return -1;
-    return took <= std::chrono::milliseconds(timeoutMs) ? 1 : -1;
+    if (written < 0) {
+        state_->failures.Note(handle, HidFailure::FailedBecause(DeviceErrorText(device, savedErrno)));
+        return -1;
+    }
+    if (took > std::chrono::milliseconds(timeoutMs)) {
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+        state_->failures.Note(handle, HidFailure::TimedOutBecause("the write took " + std::to_string(tookMs) +
+                                                                  " ms, longer than the " +
+                                                                  std::to_string(timeoutMs) + " ms wait"));
+        return -1;
+    }
+    state_->failures.Note(handle, {});
+    return 1;
 }
 
 int HidapiBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
 {
     hid_device* device = state_->Find(handle);
-    if (device == nullptr) return -1;
+    if (device == nullptr) {
+        state_->failures.Note(handle, HidFailure::FailedBecause(NotOpen));
+        return -1;
+    }
     // hid_read_timeout is synchronous: once it has returned nothing writes
     // into the caller's buffer any more. Read into our own buffer, so that a
     // short report is padded with zeros and a failed read leaves the caller's
@@ -107,7 +160,17 @@ int HidapiBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t len
     std::uint8_t report[256] = {};
     const std::size_t want = std::min(length, sizeof report);
     const int got = hid_read_timeout(device, report, want, timeoutMs);
-    if (got <= 0) return -1;
+    const int savedErrno = errno;
+    if (got == 0) {
+        state_->failures.Note(handle, HidFailure::TimedOutBecause("no report came within " +
+                                                                  std::to_string(timeoutMs) + " ms"));
+        return -1;
+    }
+    if (got < 0) {
+        state_->failures.Note(handle, HidFailure::FailedBecause(DeviceErrorText(device, savedErrno)));
+        return -1;
+    }
+    state_->failures.Note(handle, {});
     std::memcpy(data, report, want);
     return 1;
 }
@@ -122,8 +185,11 @@ void HidapiBackend::Close(DeviceHandle handle)
         device = it->second;
         state_->devices.erase(it);
     }
+    state_->failures.Forget(handle);
     hid_close(device);
 }
+
+HidFailure HidapiBackend::LastError(DeviceHandle handle) { return state_->failures.Last(handle); }
 
 bool HidapiBackend::PermissionDenied(const std::string& path)
 {

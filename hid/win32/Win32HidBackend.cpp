@@ -1,8 +1,10 @@
 #include "hid/win32/Win32HidBackend.h"
 
+#include <string>
 #include <utility>
 
 #include "hid/win32/CommandCollection.h"
+#include "hid/win32/SystemErrorText.h"
 #include "hid/win32/Win32HidSearch.h"
 #include "system/win32/WideText.h"
 
@@ -13,6 +15,9 @@ HANDLE ToHandle(DeviceHandle handle) { return reinterpret_cast<HANDLE>(static_ca
 DeviceHandle ToDeviceHandle(HANDLE handle) { return static_cast<DeviceHandle>(reinterpret_cast<intptr_t>(handle)); }
 
 DWORD WaitMs(int timeoutMs) { return timeoutMs <= 0 ? 0 : static_cast<DWORD>(timeoutMs); }
+
+// Taken right after the call that failed, before anything else can change it.
+HidFailure LastSystemError() { return HidFailure::FailedBecause(SystemErrorText(::GetLastError())); }
 
 }  // namespace
 
@@ -60,19 +65,26 @@ int Win32HidBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::s
 {
     pending_.Reap();
     std::unique_ptr<OverlappedWrite> write = pending_.Prepare(ToHandle(handle), data, length);
-    if (write == nullptr) return -1;
+    if (write == nullptr) {
+        failures_.Note(handle, LastSystemError());
+        return -1;
+    }
     const BOOL started = calls_.WriteFile(write->device, write->bytes.data(), static_cast<DWORD>(length),
                                           &write->overlapped);
     if (!started && ::GetLastError() != ERROR_IO_PENDING) {
+        failures_.Note(handle, LastSystemError());
         pending_.Free(std::move(write));  // never started: nothing to wait for
         return -1;
     }
     if (::WaitForSingleObject(write->overlapped.hEvent, WaitMs(timeoutMs)) != WAIT_OBJECT_0) {
         pending_.Keep(std::move(write));  // it finishes or fails by itself
+        failures_.Note(handle, HidFailure::TimedOutBecause("the write did not end within " +
+                                                           std::to_string(timeoutMs) + " ms"));
         return -1;
     }
     DWORD written = 0;
     const BOOL ok = calls_.GetOverlappedResult(write->device, &write->overlapped, &written, FALSE);
+    failures_.Note(handle, ok ? HidFailure{} : LastSystemError());
     pending_.Free(std::move(write));
     return ok ? 1 : -1;
 }
@@ -82,13 +94,21 @@ int Win32HidBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t l
     const HANDLE device = ToHandle(handle);
     OVERLAPPED overlapped{};
     overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (overlapped.hEvent == nullptr) return -1;
+    if (overlapped.hEvent == nullptr) {
+        failures_.Note(handle, LastSystemError());
+        return -1;
+    }
     int result = -1;
+    HidFailure failure = HidFailure::TimedOutBecause("no report came within " + std::to_string(timeoutMs) + " ms");
     DWORD got = 0;
     const BOOL started = calls_.ReadFile(device, data, static_cast<DWORD>(length), &overlapped);
-    if (started || ::GetLastError() == ERROR_IO_PENDING) {
+    if (!started && ::GetLastError() != ERROR_IO_PENDING) {
+        failure = LastSystemError();
+    } else {
         if (::WaitForSingleObject(overlapped.hEvent, WaitMs(timeoutMs)) == WAIT_OBJECT_0) {
-            if (calls_.GetOverlappedResult(device, &overlapped, &got, FALSE) && got > 0) result = 1;
+            if (!calls_.GetOverlappedResult(device, &overlapped, &got, FALSE)) failure = LastSystemError();
+            else if (got > 0) result = 1;
+            else failure = HidFailure::FailedBecause("the read ended without a report");
         } else {
             // Still running: it must have ended before `data` goes back to the
             // caller. Only this read is cancelled: CancelIo would end every I/O
@@ -100,6 +120,7 @@ int Win32HidBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t l
         }
     }
     ::CloseHandle(overlapped.hEvent);
+    failures_.Note(handle, result == 1 ? HidFailure{} : failure);
     return result;
 }
 
@@ -108,7 +129,10 @@ void Win32HidBackend::Close(DeviceHandle handle)
     if (handle == kNoDevice) return;
     pending_.EndAllOn(ToHandle(handle));
     calls_.CloseHandle(ToHandle(handle));
+    failures_.Forget(handle);
 }
+
+HidFailure Win32HidBackend::LastError(DeviceHandle handle) { return failures_.Last(handle); }
 
 std::size_t Win32HidBackend::PendingWriteCount()
 {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "hid/HandleFailures.h"
 #include "hid/HidBackend.h"
 #include "hid/win32/PendingWrites.h"
 #include "hid/win32/Win32HidCalls.h"
@@ -54,6 +55,10 @@ public:
     // CHid's search goes through here.
     std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId) override;
 
+    // GetLastError's text as the failed call left it, or the wait that
+    // ended first.
+    HidFailure LastError(DeviceHandle handle) override;
+
     // Writes left running and not yet freed (tests).
     std::size_t PendingWriteCount();
 
@@ -61,4 +66,5 @@ private:
     std::unique_ptr<Win32HidCalls> ownCalls_;
     Win32HidCalls& calls_;
     PendingWrites pending_;
+    HandleFailures failures_;
 };

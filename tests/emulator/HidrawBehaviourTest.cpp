@@ -140,3 +140,47 @@ TEST(Bus, ThreadsExchangeAtTheSameTimeWithoutLosingReplies)
     EXPECT_EQ(wirelessAnswers, 200);
     EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).requests, 400u);
 }
+
+// Why a call failed is kept per handle until its next call or its close;
+// the answers themselves stay 1 and -1.
+TEST(Bus, EachHandleKeepsWhyItsLastCallFailed)
+{
+    using Kind = HidFailure::Kind;
+    Bench bench;
+    const auto h = bench.Open(EmulatedProduct::Keyboard);
+    const auto other = bench.Open(EmulatedProduct::Keyboard);
+    Report buffer{};
+    EXPECT_EQ(bench.backend.LastError(h).kind, Kind::None);
+
+    EXPECT_EQ(bench.backend.Read(h, buffer.data(), buffer.size(), 0), -1);
+    EXPECT_EQ(bench.backend.LastError(h).kind, Kind::TimedOut);
+    EXPECT_EQ(bench.backend.LastError(h).reason, "no report came within 0 ms");
+    EXPECT_TRUE(bench.Exchange(h, DeviceVersionQuery()));
+    EXPECT_EQ(bench.backend.LastError(h).kind, Kind::None);  // a success clears it
+
+    bench.backend.SetOnCable(EmulatedProduct::Keyboard, false);
+    const Report query = DeviceVersionQuery();
+    EXPECT_EQ(bench.backend.Write(h, query.data(), query.size(), 10), -1);
+    EXPECT_EQ(bench.backend.LastError(h).kind, Kind::Failed);
+    EXPECT_EQ(FailureText("write", bench.backend.LastError(h)), "write failed: the device was removed");
+    EXPECT_EQ(bench.backend.Read(h, buffer.data(), buffer.size(), 1000), -1);
+    EXPECT_EQ(FailureText("read", bench.backend.LastError(h)), "read failed: the device was removed");
+    EXPECT_EQ(bench.backend.LastError(other).kind, Kind::None);  // its own calls only
+
+    bench.backend.Close(h);
+    EXPECT_EQ(bench.backend.LastError(h).kind, Kind::None);
+    EXPECT_EQ(bench.backend.Write(h, query.data(), query.size(), 10), -1);
+    EXPECT_EQ(FailureText("write", bench.backend.LastError(h)), "write failed: the handle is not open");
+}
+
+TEST(Bus, AWriteSlowerThanItsWaitTimesOut)
+{
+    Scenario s;
+    s.timeScale = 0.1;
+    s.latencyUsPerReport = 1'000'000;
+    Bench bench(s);
+    const auto h = bench.Open(EmulatedProduct::Keyboard);
+    const Report query = DeviceVersionQuery();
+    EXPECT_EQ(bench.backend.Write(h, query.data(), query.size(), 0), -1);
+    EXPECT_EQ(FailureText("write", bench.backend.LastError(h)), "write timed out: the write did not end within 0 ms");
+}

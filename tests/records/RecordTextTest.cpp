@@ -44,10 +44,18 @@ UpdateRecord SampleRecord()
     RecordEvent refused = Event(RecordEventKind::Write, 1400, 1);
     refused.ok = false;
     refused.report = {0x81, 0x06, 0x04};
+    RecordEvent stalled = Event(RecordEventKind::Write, 1410, 1);
+    stalled.ok = false;
+    stalled.report = {0x81, 0x06, 0x03};
+    stalled.failure = "timed out: the write did not end within 10 ms";
+    RecordEvent gone = Event(RecordEventKind::Read, 1420, 1);
+    gone.waitMs = 1000;
+    gone.ok = false;
+    gone.failure = "the device was removed\n(errno 19, 100%)";  // the system's words, on one line
     RecordEvent message = Event(RecordEventKind::Message, 1500, 0);
     message.text = " 更新成功 \r\n";
     message.answeredOk = false;
-    record.events = {list, open, write, reply, silent, refused, message};
+    record.events = {list, open, write, reply, silent, refused, stalled, gone, message};
     record.outcome = UpdateOutcome::VersionMismatch;
     record.reportedVersion = 0x10069;
     return record;
@@ -63,6 +71,7 @@ void ExpectSameEvent(const RecordEvent& a, const RecordEvent& b)
     EXPECT_EQ(a.report, b.report);
     EXPECT_EQ(a.ok, b.ok);
     EXPECT_EQ(a.waitMs, b.waitMs);
+    EXPECT_EQ(a.failure, b.failure);
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.answeredOk, b.answeredOk);
 }
@@ -92,6 +101,13 @@ TEST(RecordText, ReadsBackEveryFactAndEvent)
     EXPECT_EQ(read.reportedVersion, 0x10069u);
     // Texts stay on their lines: no raw line break or carriage return inside a field.
     EXPECT_NE(text.find("file 固件 100%25%0anew.dat\n"), std::string::npos);
+    // A failure keeps why; a read that only waited stays "timeout".
+    EXPECT_NE(text.find("1300 read h1 1000 timeout\n"), std::string::npos);
+    EXPECT_NE(text.find("1400 write h1 failed 810604\n"), std::string::npos);
+    EXPECT_NE(text.find("1410 write h1 failed 810603 timed out: the write did not end within 10 ms\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("1420 read h1 1000 failed the device was removed%0a(errno 19, 100%25)\n"),
+              std::string::npos);
     EXPECT_EQ(RecordText(read), text);
 }
 
@@ -123,6 +139,9 @@ TEST(RecordText, RefusesWhatIsNotAWholeRecord)
         {"report too long", replaced("ok 8106c1", "ok 8106c1" + std::string(128, '0')), "bad event"},
         {"report on no handle", replaced("write h1 ok 8106c1", "write h0 ok 8106c1"), "bad event"},
         {"unknown event", replaced("read h1 1000 timeout", "erase h1"), "bad event"},
+        {"a read failed for no reason", replaced("read h1 1000 timeout", "read h1 1000 failed"), "bad event"},
+        {"a reason after a timeout", replaced("read h1 1000 timeout", "read h1 1000 timeout why"), "bad event"},
+        {"a reason for a write that went", replaced("write h1 ok 8106c1", "write h1 ok 8106c1 why"), "bad event"},
         {"unknown outcome", replaced("version-mismatch", "exploded"), "bad outcome"},
         {"bad escape", replaced("100%25", "100%2"), "bad file name"},
         {"huge image", replaced("88130000", "00000040"), "larger than a record holds"},

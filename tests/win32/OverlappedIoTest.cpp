@@ -37,6 +37,7 @@ TEST_F(OverlappedIo, AnUnansweredReadIsCancelledAndEndedBeforeItReturnsAndTheRep
     std::vector<std::uint8_t> buffer(64, 0xEE);
     EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 50), -1);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"ReadFile", "CancelIoEx", "GetOverlappedResult wait"}));
+    EXPECT_EQ(FailureText("read", backend.LastError(handle)), "read timed out: no report came within 50 ms");
 
     // The device answers late: the given-up read can no longer write into the old buffer.
     ASSERT_TRUE(pipe.Send(Report(0x42)));
@@ -54,6 +55,7 @@ TEST_F(OverlappedIo, AWaitingReportIsReadEvenWithoutAWait)
     std::vector<std::uint8_t> buffer(64, 0);
     EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 0), 1);
     EXPECT_EQ(buffer, Report(0x17));
+    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::None);
     EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 0), -1);  // nothing more waiting
 }
 
@@ -63,9 +65,15 @@ TEST_F(OverlappedIo, AReadOrWriteOnAGoneDeviceFails)
     std::vector<std::uint8_t> buffer(64, 0xEE);
     EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 1000), -1);
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(64, 0xEE));
+    // Why, in the system's words and with its number.
+    const HidFailure readFailure = backend.LastError(handle);
+    EXPECT_EQ(readFailure.kind, HidFailure::Kind::Failed);
+    EXPECT_NE(readFailure.reason.find(" (error "), std::string::npos) << readFailure.reason;
     const std::vector<std::uint8_t> report = Report(0x01);
     EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
     EXPECT_EQ(backend.PendingWriteCount(), 0u);  // a write that never started is not kept
+    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Failed);
+    EXPECT_EQ(backend.LastError(handle).reason.back(), ')');
 }
 
 TEST_F(OverlappedIo, AFinishedWriteDeliversTheReport)

@@ -48,3 +48,13 @@ TEST(HidapiBackend, SearchesOnSeveralThreadsAndBackendsAtOnceStayClean)
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(opened.load(), 0);  // neither a missing path nor a folder is a HID device
 }
+
+// hidapi's backend keeps why a call failed per handle, like the others.
+TEST(HidapiBackend, ACallOnAHandleThatIsNotOpenSaysSo)
+{
+    HidapiBackend backend;
+    std::uint8_t report[64] = {0x81};
+    EXPECT_EQ(backend.Write(7, report, sizeof report, 10), -1);
+    EXPECT_EQ(FailureText("write", backend.LastError(7)), "write failed: the handle is not open");
+    EXPECT_EQ(backend.LastError(8).kind, HidFailure::Kind::None);
+}

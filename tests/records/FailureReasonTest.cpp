@@ -1,0 +1,40 @@
+// A write or read that failed keeps why in the record, on its own event; a
+// read that only waited stays a plain timeout.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "emulator/EmulatorBackend.h"
+#include "records/RecordText.h"
+#include "records/RecordingBackend.h"
+#include "records/UpdateRecorder.h"
+#include "tests/support/FastScenario.h"
+
+TEST(FailureReason, GoesWithTheFailedCallIntoTheRecord)
+{
+    EmulatorBackend emulator(FastScenario());
+    std::optional<UpdateRecord> made;
+    UpdateRecorder recorder({"test", "linux"}, [] { return std::uint16_t{0x0409}; },
+                            [&made](const UpdateRecord& record) { made = record; });
+    RecordingBackend recording(emulator, recorder);
+    recorder.RequestStarts("firmware.dat", FirmwareHeader{}, {}, false);
+
+    const DeviceHandle h = recording.Open("emu/4b3d-7a11/mi_02");
+    std::uint8_t report[64] = {0x81, 0x05, 0x00, 0x21, 0x01};
+    EXPECT_EQ(recording.Read(h, report, sizeof report, 0), -1);  // nothing waiting yet
+    emulator.SetOnCable(EmulatedProduct::Keyboard, false);
+    EXPECT_EQ(recording.Write(h, report, sizeof report, 10), -1);
+    EXPECT_EQ(recording.Read(h, report, sizeof report, 1000), -1);
+    recording.Close(h);
+    recorder.OutcomeSet(UpdateOutcome::BeginRefused, 0, 0);
+
+    ASSERT_TRUE(made);
+    const std::string text = RecordText(*made);
+    EXPECT_NE(text.find(" read h1 0 timeout\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" write h1 failed 8105002101 the device was removed\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" read h1 1000 failed the device was removed\n"), std::string::npos) << text;
+    UpdateRecord read;
+    std::string error;
+    ASSERT_TRUE(ParseRecordText(text, read, error)) << error;
+    EXPECT_EQ(read.events.back().failure, "the device was removed");
+}
