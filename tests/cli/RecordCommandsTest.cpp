@@ -126,7 +126,11 @@ TEST_F(RecordCommands, NoRecordAndAnUnwritableFolderLeaveTheUpdateAsItIs)
 TEST_F(RecordCommands, HistorySaysWhatItCannotRead)
 {
     ASSERT_EQ(Update().status, 0);
-    dir.Write("state/corvane-keyboard-update/update-20000101-000000-00.record", std::string("garbage\n"));
+    const std::string garbage = "state/corvane-keyboard-update/update-20000101-000000-00.record";
+    dir.Write(garbage, std::string("garbage\n"));
+    // Made before the update: records are listed by the time they were made.
+    std::filesystem::last_write_time(dir.Path(garbage),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
     const CliResult history = Run({"history"});
     EXPECT_EQ(history.status, 4);
     EXPECT_NE(history.out.find(" 1  "), std::string::npos) << history.out;  // the readable one still listed
