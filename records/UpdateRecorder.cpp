@@ -43,8 +43,8 @@ std::vector<RecordedInterface> VendorInterfaces(const std::vector<HidInterfaceIn
     return ours;
 }
 
-UpdateRecorder::UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, Sink sink)
-    : tool_(std::move(tool)), uiLanguage_(std::move(uiLanguage)), sink_(std::move(sink))
+UpdateRecorder::UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, RecordSink& sink)
+    : tool_(std::move(tool)), uiLanguage_(std::move(uiLanguage)), sink_(sink)
 {
 }
 
@@ -64,6 +64,9 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     std::lock_guard lock(mutex_);
     record.devices = present_;
     record_ = std::move(record);
+    events_ = 0;
+    sink_.Begin();
+    sink_.Append(RecordHeadText(record_));
     start_ = std::chrono::steady_clock::now();
     handles_.clear();
     nextHandle_ = 1;
@@ -82,16 +85,16 @@ void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersi
         return;
     }
     threads_.Ends();
-    if (outcome == UpdateOutcome::Cancelled) return;
-    UpdateRecord finished;
-    {
-        std::lock_guard lock(mutex_);
-        record_.outcome = outcome;
-        record_.reportedVersion = reportedVersion;
-        finished = std::move(record_);
-        record_ = UpdateRecord();
+    std::lock_guard lock(mutex_);
+    if (outcome == UpdateOutcome::Cancelled) {
+        sink_.End(false);
+        return;
     }
-    if (sink_) sink_(finished);
+    record_.outcome = outcome;
+    record_.reportedVersion = reportedVersion;
+    sink_.Append(RecordTailText(record_));
+    sink_.End(true);
+    record_ = UpdateRecord();
 }
 
 RecordEvent UpdateRecorder::NewEvent(RecordEventKind kind)
@@ -114,7 +117,9 @@ int UpdateRecorder::RecordHandle(DeviceHandle handle)
 
 void UpdateRecorder::Add(RecordEvent event)
 {
-    if (record_.events.size() < MaxRecordEvents) record_.events.push_back(std::move(event));
+    if (events_ >= MaxRecordEvents) return;
+    ++events_;
+    sink_.Append(RecordEventText(event));
 }
 
 void UpdateRecorder::Listed(const std::vector<HidInterfaceInfo>& interfaces)

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hid/HidBackend.h"
@@ -19,16 +20,25 @@ struct ToolIdentity {
     std::string system;  // "linux" or "windows"
 };
 
-// Builds the record of each update request from what the dialog tells it
+// Where a record goes while the update makes it: its text, in order, from
+// the request's start to its end. Called with the recorder's lock held.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual void Begin() = 0;  // a new record (one begun before and not ended is dropped)
+    virtual void Append(std::string_view text) = 0;
+    virtual void End(bool keep) = 0;  // keep: the record is whole; otherwise it is dropped
+};
+
+// Makes the record of each update request from what the dialog tells it
 // (where a request starts and how it ends), what the devices were asked and
-// answered (RecordingBackend) and what the user read (RecordingServices).
-// A request that ends with Cancel at the confirmation leaves no record: no
-// update happened. Every finished record goes to `sink`, on the thread that
-// ended the update. Thread-safe.
+// answered (RecordingBackend) and what the user read (RecordingServices),
+// and hands it to `sink` as it goes: nothing of it grows in memory with the
+// update's size. A request that ends with Cancel at the confirmation leaves
+// no record: no update happened. Thread-safe.
 class UpdateRecorder : public UpdateObserver {
 public:
-    using Sink = std::function<void(const UpdateRecord& record)>;
-    UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, Sink sink);
+    UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, RecordSink& sink);
 
     // How often the dialog sends one refused chunk again (0: without end).
     void SetChunkRetryLimit(std::uint32_t limit) { chunkRetryLimit_ = limit; }
@@ -55,11 +65,12 @@ private:
 
     const ToolIdentity tool_;
     const std::function<std::uint16_t()> uiLanguage_;
-    const Sink sink_;
+    RecordSink& sink_;
     std::atomic<std::uint32_t> chunkRetryLimit_{0};
     UpdateThreads threads_;
     std::mutex mutex_;
-    UpdateRecord record_;
+    UpdateRecord record_;  // the facts; its events went to sink_
+    std::size_t events_ = 0;
     std::chrono::steady_clock::time_point start_;
     std::map<DeviceHandle, int> handles_;  // open handles -> the record's numbers
     int nextHandle_ = 1;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "records/RecordLines.h"
 #include "tests/cli/CliRunner.h"
 
 namespace {
@@ -32,11 +33,17 @@ protected:
         dir.Write("private-folder/fw.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(TwoBlocks)));
     }
 
+    // The newest record's text (the store keeps it compressed).
     std::string Exported()
     {
         const CliResult run = Run({"history", "--export", dir.Path("exported.record")});
         EXPECT_EQ(run.status, 0) << run.err;
-        return ReadText(dir.Path("exported.record"));
+        FileLines lines;
+        std::string text, error;
+        EXPECT_TRUE(lines.Open(dir.Path("exported.record"), error)) << error;
+        for (std::string_view line; lines.Next(line, error);) text.append(line) += '\n';
+        EXPECT_EQ(error, "");
+        return text;
     }
 
     TempDir dir;
@@ -90,11 +97,15 @@ TEST_F(RecordCommands, ReplayRefusesWhatIsNotARecord)
 {
     ASSERT_EQ(Update().status, 0);
     const std::string record = Exported();
+    const std::string compressed = ReadText(dir.Path("exported.record"));
     const struct {
         const char* name;
         std::string text;
     } cases[] = {
         {"truncated", record.substr(0, record.size() * 2 / 3)},
+        {"compressed, truncated", compressed.substr(0, compressed.size() * 2 / 3)},
+        {"compressed, damaged", std::string(compressed).replace(compressed.size() / 2, 4, "\xff\x00\xff\x00")},
+        {"compressed, more after it", compressed + compressed},
         {"corrupted", std::string(record).replace(record.find("outcome "), 8, "outcome\t")},
         {"foreign", "\x7f" "ELF\x02\x01\x01 not a record at all"},
         {"empty", ""},

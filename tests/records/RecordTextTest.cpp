@@ -113,7 +113,7 @@ TEST(RecordText, RefusesWhatIsNotAWholeRecord)
     } cases[] = {
         {"empty", "", "not a record of this tool"},
         {"foreign", "PK\x03\x04 a zip file\n", "not a record of this tool"},
-        {"another version", replaced("record 1", "record 2"), "not a record of this tool"},
+        {"another version", replaced("record 2", "record 3"), "not a record of this tool"},
         {"cut mid-line", whole.substr(0, whole.size() / 2), "cut off in the middle of line"},
         {"cut at a line", whole.substr(0, whole.find("outcome")), "cut off: no outcome"},
         {"no end", replaced("end\n", ""), "no \"end\""},
