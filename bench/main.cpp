@@ -3,6 +3,7 @@
 //
 // usage: corvane-bench [--poll-seconds N]
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,16 +135,18 @@ struct UpdateMemory {
     bool recordKept = false;
 };
 
-UpdateMemory MeasureUpdate(const std::string& cli, std::uint32_t imageSize)
+UpdateMemory MeasureUpdate(const std::string& cli, std::uint32_t imageSize, bool record = true)
 {
     BenchFirmware firmware(105, KeyboardPid, imageSize);
     const std::string scenario = firmware.Path() + ".scn";
     const std::string state = firmware.Path() + ".state";
     std::ofstream(scenario) << "keyboard.cable = yes\ndongle.cable = yes\nlatency.report_us = 0\n"
-                               "radio.hop_us = 0\ntime.scale = 0.01\n";
+                               "radio.hop_us = 0\ntime.scale = 0.01\nflash.size = "
+                            << std::max<std::uint32_t>(imageSize, 262144) << "\n";
     UpdateMemory measured;
-    measured.run = RunChild({cli, "--emulate=" + scenario, "update", firmware.Path(), "--yes"},
-                            {"XDG_STATE_HOME=" + state});
+    std::vector<std::string> argv{cli, "--emulate=" + scenario, "update", firmware.Path(), "--yes"};
+    if (!record) argv.push_back("--no-record");
+    measured.run = RunChild(argv, {"XDG_STATE_HOME=" + state});
     std::error_code code;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(state, code))
         if (entry.path().extension() == ".record") {
@@ -166,10 +169,14 @@ void MemoryRows(BenchTable& table)
         table.Row(Fmt("corvane-fw update, 256 KiB (exit %d)", wired.run.exitStatus),
                   Fmt("%.1f MiB", wired.run.maxRssMiB), "< 10 MiB",
                   wired.run.started && wired.run.exitStatus == 0 && wired.run.maxRssMiB < 10);
+        // The emulated devices' flash is in the same process: the same
+        // update without a record shows what the record itself costs.
         const UpdateMemory large = MeasureUpdate(cli, LargeImage);
+        const UpdateMemory bare = MeasureUpdate(cli, LargeImage, false);
         table.Row(Fmt("corvane-fw update, 4 MiB (exit %d)", large.run.exitStatus),
-                  Fmt("%.1f MiB", large.run.maxRssMiB), "< 10 MiB",
-                  large.run.started && large.run.exitStatus == 0 && large.run.maxRssMiB < 10);
+                  Fmt("%.1f MiB", large.run.maxRssMiB), "< 1 MiB over --no-record",
+                  large.run.started && large.run.exitStatus == 0 && large.run.maxRssMiB < bare.run.maxRssMiB + 1);
+        table.Row(Fmt("the same with --no-record (exit %d)", bare.run.exitStatus), Fmt("%.1f MiB", bare.run.maxRssMiB));
         // A 16 MiB image's record is about four times this one: the store keeps 32 MiB.
         const double recordMiB = static_cast<double>(large.recordBytes) / (1024.0 * 1024.0);
         table.Row("its record, random image bytes (the store keeps 32 MiB)",

@@ -74,6 +74,40 @@ TEST_F(RecordCommands, UpdateIsListedExportedAndReplaysToItsEnd)
     EXPECT_NE(replay.out.find(" exchanges and the same outcome (succeeded)"), std::string::npos) << replay.out;
 }
 
+// Export keeps what is there unless told, and leaves nothing half-written;
+// replay takes the number `history` shows; "exchanges" counts the same in both.
+TEST_F(RecordCommands, ExportRefusesAnExistingFileAndReplayTakesANumber)
+{
+    ASSERT_EQ(Update().status, 0);
+    const std::string target = dir.Write("mine.txt", "my notes\n");
+    const CliResult refused = Run({"history", "--export", target});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("exists; pass --force"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadText(target), "my notes\n");
+    const CliResult forced = Run({"history", "--export", target, "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadText(target).substr(0, 2), "\x1f\x8b");  // the kept record, copied as it is
+
+    const CliResult nowhere = Run({"history", "--export", dir.Path("no-such-folder/out.record")});
+    EXPECT_EQ(nowhere.status, 4) << nowhere.err;
+    EXPECT_NE(nowhere.err.find("cannot"), std::string::npos) << nowhere.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("no-such-folder")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Dir()))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+
+    const CliResult history = Run({"history"});
+    EXPECT_NE(history.out.find("(kept in " + dir.Path("state") + "/corvane-keyboard-update)"), std::string::npos)
+        << history.out;
+    const CliResult json = Run({"history", "--json"});
+    const CliResult replay = Run({"replay", "1"});
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+    const std::size_t same = replay.out.find("the same ");
+    ASSERT_NE(same, std::string::npos) << replay.out;
+    const std::string count = replay.out.substr(same + 9, replay.out.find(' ', same + 9) - same - 9);
+    EXPECT_NE(json.out.find("\"exchanges\": " + count + ","), std::string::npos) << json.out << count;
+    EXPECT_EQ(Run({"replay", "2"}).status, 4);
+}
+
 // A tool that sends other bytes than the recorded one is caught at the
 // first such report, named with its command and block.
 TEST_F(RecordCommands, ReplayNamesTheFirstExchangeThatDiffers)
