@@ -116,9 +116,14 @@ int RunReplay(DeviceSession&, const CommandArgs& args)
         PrintError(recordPath + ": not a record that can be replayed: " + error);
         return ExitBadFile;
     }
+    const std::vector<std::uint8_t> rebuilt = RebuildFirmwareFile(record);
+    if (const std::optional<std::string> contradiction = CrcContradiction(record, rebuilt)) {
+        PrintError(recordPath + ": not a record that can be replayed: " + *contradiction);
+        return ExitBadFile;
+    }
     ScratchFolder scratch;
     const fs::path firmware = scratch.Path() / "firmware.dat";
-    if (scratch.Path().empty() || !WriteFile(firmware, RebuildFirmwareFile(record))) {
+    if (scratch.Path().empty() || !WriteFile(firmware, rebuilt)) {
         PrintError("cannot write the rebuilt firmware file in the temporary folder");
         return ExitUpdateFailed;
     }

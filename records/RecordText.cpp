@@ -103,6 +103,9 @@ std::string RecordHeadText(const UpdateRecord& record)
     std::ostringstream out;
     out << Magic << '\n';
     out << "tool " << record.toolVersion << ' ' << record.system << '\n';
+    out << "system " << Escape(record.systemVersion) << '\n';
+    out << "devices " << (record.emulated ? "emulator" : "hardware") << '\n';
+    out << "time-unit us\n";  // of every event's time, counted from the request's start
     out << "started " << record.started << '\n';
     out << "language " << Hex(record.uiLanguage, 4) << '\n';
     out << "route " << (record.wireless ? "wireless" : "wired") << '\n';
@@ -122,6 +125,10 @@ std::string RecordTailText(const UpdateRecord& record)
 {
     std::ostringstream out;
     out << "version-before " << Hex(record.versionBefore, 8) << '\n';
+    out << "ended " << (record.ended.empty() ? "-" : record.ended) << '\n';
+    const RecordSummary& sum = record.summary;
+    out << "summary compared " << sum.blocksCompared << " erased " << sum.blocksErased << " written "
+        << sum.blocksWritten << " retries " << sum.retries << " timeouts " << sum.timeouts << '\n';
     out << "outcome " << OutcomeName(record.outcome) << ' ' << Hex(record.reportedVersion, 8) << '\n';
     out << "end\n";
     return out.str();
@@ -311,6 +318,15 @@ public:
         if (!tool.Next(version) || !tool.Next(system) || !tool.AtEnd()) return Fail("bad tool line");
         record_.toolVersion = version;
         record_.system = system;
+        if (!version1_) {
+            if (!Field("system", line)) return false;
+            if (!Unescape(line, record_.systemVersion)) return Fail("bad system");
+            if (!Field("devices", line)) return false;
+            if (line != "emulator" && line != "hardware") return Fail("bad devices");
+            record_.emulated = line == "emulator";
+            if (!Field("time-unit", line)) return false;
+            if (line != "us") return Fail("bad time unit");
+        }
         if (!Field("started", line)) return false;
         record_.started = line;
         std::uint32_t value = 0;
@@ -400,6 +416,43 @@ private:
     bool version1_ = false;
 };
 
+bool ReadSummary(std::string_view text, RecordSummary& summary)
+{
+    Words words(text);
+    std::string_view word;
+    const std::pair<const char*, std::uint32_t*> counts[] = {
+        {"compared", &summary.blocksCompared}, {"erased", &summary.blocksErased}, {"written", &summary.blocksWritten},
+        {"retries", &summary.retries},         {"timeouts", &summary.timeouts},
+    };
+    for (const auto& [name, count] : counts)
+        if (!words.Next(word) || word != name || !words.Next(word) || !ParseDecimal(word, *count)) return false;
+    return words.AtEnd();
+}
+
+// The facts after the events and before the outcome: one row each. A
+// record holds each at most once, in any order.
+struct TailFact {
+    std::string_view name;
+    bool (*read)(std::string_view value, UpdateRecord& record);
+};
+
+constexpr TailFact TailFacts[] = {
+    {"ended", [](std::string_view value, UpdateRecord& record) {
+         record.ended = value == "-" ? std::string_view() : value;  // "-": not known
+         return !value.empty() && value.size() <= 32;
+     }},
+    {"summary", [](std::string_view value, UpdateRecord& record) { return ReadSummary(value, record.summary); }},
+};
+
+bool ReadTailFact(std::string_view line, UpdateRecord& record)
+{
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return false;
+    for (const TailFact& fact : TailFacts)
+        if (line.substr(0, space) == fact.name) return fact.read(line.substr(space + 1), record);
+    return false;
+}
+
 bool ReadOutcome(std::string_view line, UpdateRecord& record)
 {
     Words words(line.substr(8));
@@ -437,7 +490,11 @@ bool ParseRecordLines(RecordLines& lines, UpdateRecord& record, const RecordEven
     }
     if (!head.Version1()) {
         if (!ReadVersionBefore(line, parsed)) return fail("bad version-before");
-        if (!lines.Next(line, error) || line.rfind("outcome ", 0) != 0) return fail("cut off: no outcome");
+        for (;;) {
+            if (!lines.Next(line, error)) return fail("cut off: no outcome");
+            if (line.rfind("outcome ", 0) == 0) break;
+            if (!ReadTailFact(line, parsed)) return fail("bad or unknown line before the outcome");
+        }
     }
     if (!ReadOutcome(line, parsed)) return fail("bad outcome");
     if (!lines.Next(line, error) || line != "end") return fail("cut off: no \"end\"");

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bytes/Crc16.h"
+#include "bytes/LittleEndian.h"
 #include "image/FirmwareFile.h"
 #include "protocol/Products.h"
 #include "system/Utf8Path.h"
@@ -54,6 +55,8 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     UpdateRecord record;
     record.toolVersion = tool_.version;
     record.system = tool_.system;
+    record.systemVersion = tool_.systemVersion;
+    record.emulated = emulated_.load();
     record.started = UtcNow();
     record.uiLanguage = uiLanguage_();
     record.wireless = wireless;
@@ -65,6 +68,8 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     record.devices = present_;
     record_ = std::move(record);
     events_ = 0;
+    lastWrite_.fill(0);
+    lastBlock_.reset();
     sink_.Begin();
     sink_.Append(RecordHeadText(record_));
     start_ = std::chrono::steady_clock::now();
@@ -92,6 +97,7 @@ void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersi
     }
     record_.outcome = outcome;
     record_.reportedVersion = reportedVersion;
+    record_.ended = UtcNow();
     sink_.Append(RecordTailText(record_));
     sink_.End(true);
     record_ = UpdateRecord();
@@ -115,8 +121,25 @@ int UpdateRecorder::RecordHandle(DeviceHandle handle)
     return number;
 }
 
+void UpdateRecorder::Count(const RecordEvent& event)
+{
+    RecordSummary& summary = record_.summary;
+    if (event.kind == RecordEventKind::Read && !event.ok && event.waitMs > 0) ++summary.timeouts;
+    if (event.kind != RecordEventKind::Write) return;
+    const std::uint32_t code = GetU32(event.report.data() + CommandLayout::Code);
+    if (event.report == lastWrite_) ++summary.retries;
+    lastWrite_ = event.report;
+    if (code == CmdBlockCrc) ++summary.blocksCompared;
+    if (code == CmdEraseFlash) ++summary.blocksErased;
+    if (code != CmdWriteFirmware) return;
+    const std::uint32_t block = GetU32(event.report.data() + CommandLayout::Address) / BlockSize;
+    if (!lastBlock_ || *lastBlock_ != block) ++summary.blocksWritten;
+    lastBlock_ = block;
+}
+
 void UpdateRecorder::Add(RecordEvent event)
 {
+    Count(event);
     if (events_ >= MaxRecordEvents) return;
     ++events_;
     sink_.Append(RecordEventText(event));

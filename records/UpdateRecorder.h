@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@
 // The tool that makes a record, as the record names it.
 struct ToolIdentity {
     std::string version;
-    std::string system;  // "linux" or "windows"
+    std::string system;         // "linux" or "windows"
+    std::string systemVersion;  // the distribution and kernel, or the Windows build
 };
 
 // Where a record goes while the update makes it: its text, in order, from
@@ -42,6 +44,8 @@ public:
 
     // How often the dialog sends one refused chunk again (0: without end).
     void SetChunkRetryLimit(std::uint32_t limit) { chunkRetryLimit_ = limit; }
+    // The devices are the built-in emulator.
+    void SetEmulated(bool emulated) { emulated_ = emulated; }
 
     void RequestStarts(const std::string& path, const FirmwareHeader& header, const std::vector<std::uint8_t>& image,
                        bool wireless) override;
@@ -62,15 +66,19 @@ private:
     RecordEvent NewEvent(RecordEventKind kind);  // callers hold mutex_
     int RecordHandle(DeviceHandle handle);       // callers hold mutex_
     void Add(RecordEvent event);                 // callers hold mutex_
+    void Count(const RecordEvent& event);        // callers hold mutex_
 
     const ToolIdentity tool_;
     const std::function<std::uint16_t()> uiLanguage_;
     RecordSink& sink_;
     std::atomic<std::uint32_t> chunkRetryLimit_{0};
+    std::atomic<bool> emulated_{false};
     UpdateThreads threads_;
     std::mutex mutex_;
     UpdateRecord record_;  // the facts; its events went to sink_
     std::size_t events_ = 0;
+    Report lastWrite_{};                     // for telling a report sent again
+    std::optional<std::uint32_t> lastBlock_;  // the block the last chunk went to
     std::chrono::steady_clock::time_point start_;
     std::map<DeviceHandle, int> handles_;  // open handles -> the record's numbers
     int nextHandle_ = 1;

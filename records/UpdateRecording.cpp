@@ -46,8 +46,8 @@ void UpdateRecording::Drop()
 ToolIdentity ThisTool()
 {
 #ifdef _WIN32
-    return {CORVANE_VERSION, "windows"};
+    return {CORVANE_VERSION, "windows", ThisSystemVersion()};
 #else
-    return {CORVANE_VERSION, "linux"};
+    return {CORVANE_VERSION, "linux", ThisSystemVersion()};
 #endif
 }

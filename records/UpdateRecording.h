@@ -24,6 +24,8 @@ public:
     UpdateObserver& Observer() { return recorder_; }
     // The dialog's bound on one refused chunk's repetitions, for the record.
     void SetChunkRetryLimit(std::uint32_t limit) { recorder_.SetChunkRetryLimit(limit); }
+    // The devices are the built-in emulator: the records say so.
+    void SetEmulated(bool emulated) { recorder_.SetEmulated(emulated); }
 
 private:
     // The record's text goes compressed into a draft of the store's.
@@ -44,3 +46,5 @@ private:
 
 // This build of the tool, as its records name it.
 ToolIdentity ThisTool();
+// The system it runs on: "Debian GNU/Linux 12 (bookworm); Linux 6.1.0-18-amd64", "Windows 10.0.19045".
+std::string ThisSystemVersion();

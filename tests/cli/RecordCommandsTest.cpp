@@ -125,6 +125,48 @@ TEST_F(RecordCommands, ReplayNamesTheFirstExchangeThatDiffers)
     EXPECT_NE(replay.out.find("the tool sends block CRC (0xc3), block 1"), std::string::npos) << replay.out;
     EXPECT_NE(replay.out.find("\n  expected: 8105c3"), std::string::npos) << replay.out;
     EXPECT_NE(replay.out.find("\n  actual:   8105c3"), std::string::npos) << replay.out;
+    // Two 128-digit strings are hard to compare by eye: the byte is named.
+    EXPECT_NE(replay.out.find("\n  first different byte: 9, from 0 ("), std::string::npos) << replay.out;
+}
+
+// The record with its first block CRC changed in one digit.
+std::string OtherFirstBlockCrc(std::string record)
+{
+    const std::size_t at = record.find("\nblock-crc ");
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return record;
+    char& digit = record[at + 11];
+    digit = digit == '0' ? '1' : '0';
+    return record;
+}
+
+// What a record says about its end and its image is held to as well.
+TEST_F(RecordCommands, ReplayHoldsToTheOutcomesVersionAndTheBlockCrcs)
+{
+    ASSERT_EQ(Update().status, 0);
+    const std::string record = Exported();
+    const auto changed = [&](const std::string& from, const std::string& to) {
+        std::string text = record;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"another version at the end", changed("outcome succeeded 00000069", "outcome succeeded 00000068"), 6,
+         "the update ended with version 00000069 where the record has 00000068"},
+        {"a block CRC the bytes do not make", OtherFirstBlockCrc(record), 4, "block-crc 0 is"},
+    };
+    for (const auto& c : cases) {
+        const CliResult replay = Run({"replay", dir.Write(std::string("changed.record"), c.text)});
+        EXPECT_EQ(replay.status, c.status) << c.name << ": " << replay.out << replay.err;
+        EXPECT_NE((replay.out + replay.err).find(c.said), std::string::npos) << c.name << ": " << replay.out
+                                                                              << replay.err;
+    }
 }
 
 TEST_F(RecordCommands, ReplayRefusesWhatIsNotARecord)

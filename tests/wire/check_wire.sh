@@ -26,7 +26,7 @@ trap 'rm -rf "$NOW"' EXIT
 # version-before last.
 steady() {
   zcat -f "$1" |
-    sed -E -e '/^(tool|started|corvane-keyboard-update record) /d' \
+    sed -E -e '/^(tool|system|devices|time-unit|started|ended|summary|corvane-keyboard-update record) /d' \
            -e 's/^[0-9]+ (list|open|find|write|read|message) /\1 /' \
            -e 's/^(write|read) h[0-9]+ /\1 /' |
     grep -v -E -e '^(list|open|find) ' -e '^read 0 ' -e '^write ok 8104' -e '^read [0-9]+ ok 020403' |
