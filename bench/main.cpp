@@ -3,7 +3,9 @@
 //
 // usage: corvane-bench [--poll-seconds N]
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sys/prctl.h>
@@ -24,6 +26,7 @@ constexpr std::uint32_t FrameUs = 1000;     // a full-speed USB frame per report
 constexpr std::uint32_t RadioHopUs = 2000;  // each way between dongle and keyboard
 constexpr std::uint32_t WiredImage = 256 * 1024;
 constexpr std::uint32_t WirelessImage = 64 * 1024;
+constexpr std::uint32_t LargeImage = 4 * 1024 * 1024;
 
 Scenario LinkScenario(std::uint32_t radioHopUs)
 {
@@ -123,6 +126,38 @@ void ClickRows(BenchTable& table)
     table.Row("the longest hold", Fmt("%.1f ms", updateClick), "< 100 ms", updateClick >= 0 && updateClick < 100);
 }
 
+// One `corvane-fw update` of an image of `imageSize` random bytes on the
+// emulator, its record kept in a folder of its own: the peak memory and the
+// size of the record it left.
+struct UpdateMemory {
+    ChildRun run;
+    std::uintmax_t recordBytes = 0;
+    bool recordKept = false;
+};
+
+UpdateMemory MeasureUpdate(const std::string& cli, std::uint32_t imageSize, bool record = true)
+{
+    BenchFirmware firmware(105, KeyboardPid, imageSize);
+    const std::string scenario = firmware.Path() + ".scn";
+    const std::string state = firmware.Path() + ".state";
+    std::ofstream(scenario) << "keyboard.cable = yes\ndongle.cable = yes\nlatency.report_us = 0\n"
+                               "radio.hop_us = 0\ntime.scale = 0.01\nflash.size = "
+                            << std::max<std::uint32_t>(imageSize, 262144) << "\n";
+    UpdateMemory measured;
+    std::vector<std::string> argv{cli, "--emulate=" + scenario, "update", firmware.Path(), "--yes"};
+    if (!record) argv.push_back("--no-record");
+    measured.run = RunChild(argv, {"XDG_STATE_HOME=" + state});
+    std::error_code code;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(state, code))
+        if (entry.path().extension() == ".record") {
+            measured.recordBytes = entry.file_size(code);
+            measured.recordKept = true;
+        }
+    std::filesystem::remove_all(state, code);
+    std::remove(scenario.c_str());
+    return measured;
+}
+
 void MemoryRows(BenchTable& table)
 {
     table.Section("Peak resident memory (child processes on the emulator)");
@@ -130,14 +165,23 @@ void MemoryRows(BenchTable& table)
     const std::string folder = OwnFolder();
     const std::string cli = folder + "/corvane-fw";
     if (access(cli.c_str(), X_OK) == 0) {
-        BenchFirmware firmware(105, KeyboardPid, WiredImage);
-        const std::string scenario = firmware.Path() + ".scn";
-        std::ofstream(scenario) << "keyboard.cable = yes\ndongle.cable = yes\nlatency.report_us = 0\n"
-                                   "radio.hop_us = 0\ntime.scale = 0.01\n";
-        const ChildRun run = RunChild({cli, "--emulate=" + scenario, "update", firmware.Path(), "--yes"}, {});
-        std::remove(scenario.c_str());
-        table.Row(Fmt("corvane-fw update, 256 KiB (exit %d)", run.exitStatus), Fmt("%.1f MiB", run.maxRssMiB),
-                  "< 16 MiB", run.started && run.exitStatus == 0 && run.maxRssMiB < 16);
+        const UpdateMemory wired = MeasureUpdate(cli, WiredImage);
+        table.Row(Fmt("corvane-fw update, 256 KiB (exit %d)", wired.run.exitStatus),
+                  Fmt("%.1f MiB", wired.run.maxRssMiB), "< 10 MiB",
+                  wired.run.started && wired.run.exitStatus == 0 && wired.run.maxRssMiB < 10);
+        // The emulated devices' flash is in the same process: the same
+        // update without a record shows what the record itself costs.
+        const UpdateMemory large = MeasureUpdate(cli, LargeImage);
+        const UpdateMemory bare = MeasureUpdate(cli, LargeImage, false);
+        table.Row(Fmt("corvane-fw update, 4 MiB (exit %d)", large.run.exitStatus),
+                  Fmt("%.1f MiB", large.run.maxRssMiB), "< 1 MiB over --no-record",
+                  large.run.started && large.run.exitStatus == 0 && large.run.maxRssMiB < bare.run.maxRssMiB + 1);
+        table.Row(Fmt("the same with --no-record (exit %d)", bare.run.exitStatus), Fmt("%.1f MiB", bare.run.maxRssMiB));
+        // A 16 MiB image's record is about four times this one: the store keeps 32 MiB.
+        const double recordMiB = static_cast<double>(large.recordBytes) / (1024.0 * 1024.0);
+        table.Row("its record, random image bytes (the store keeps 32 MiB)",
+                  large.recordKept ? Fmt("%.2f MiB (%.2f x the image)", recordMiB, recordMiB / 4.0) : "none kept",
+                  "< 8 MiB", large.recordKept && recordMiB < 8);
     } else {
         table.Row("corvane-fw update: not built yet", "-");
     }

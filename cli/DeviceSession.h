@@ -16,6 +16,8 @@ public:
     // The backend, opened on first use; nullptr with a reason in `error`
     // when the scenario, the emulator state or the trace file cannot be used.
     HidBackend* Backend(std::string& error);
+    // The devices are the built-in emulator (after Backend).
+    bool Emulated() const { return devices_.Emulator() != nullptr; }
 
     // How fast time runs for the devices (the emulator's scale, else 1).
     double TimeScale() const { return devices_.TimeScale(); }

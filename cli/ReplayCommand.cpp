@@ -10,6 +10,7 @@
 #include "cli/PrintableText.h"
 #include "cli/ReplayServices.h"
 #include "cli/VersionWords.h"
+#include "records/RecordStore.h"
 #include "records/RecordText.h"
 #include "records/ReplayBackend.h"
 #include "records/ReplayImage.h"
@@ -89,18 +90,40 @@ void PrintRecordLine(const UpdateRecord& record)
                 PrintableText(record.system).c_str());
 }
 
+// RECORD as a path: a file of that name, or else a number `history` shows
+// (1 = the newest kept record). Empty with a message said when the number
+// names none.
+std::string RecordPath(const std::string& given)
+{
+    std::error_code code;
+    const std::optional<std::uint32_t> number = ParseNumber(given, 1000000);
+    if (!number || fs::exists(PathFromUtf8(given), code)) return given;
+    const std::vector<StoredRecord> kept = RecordStore(DefaultRecordFolder()).List();
+    if (*number == 0 || *number > kept.size()) {
+        PrintError("there is no record " + given + " (" + std::to_string(kept.size()) + " kept)");
+        return "";
+    }
+    return kept[kept.size() - *number].path;
+}
+
 int RunReplay(DeviceSession&, const CommandArgs& args)
 {
-    const std::string& recordPath = args.positional[0];
+    const std::string recordPath = RecordPath(args.positional[0]);
+    if (recordPath.empty()) return ExitBadFile;
     UpdateRecord record;
     std::string error;
     if (!LoadRecordFile(recordPath, record, error)) {
         PrintError(recordPath + ": not a record that can be replayed: " + error);
         return ExitBadFile;
     }
+    const std::vector<std::uint8_t> rebuilt = RebuildFirmwareFile(record);
+    if (const std::optional<std::string> contradiction = CrcContradiction(record, rebuilt)) {
+        PrintError(recordPath + ": not a record that can be replayed: " + *contradiction);
+        return ExitBadFile;
+    }
     ScratchFolder scratch;
     const fs::path firmware = scratch.Path() / "firmware.dat";
-    if (scratch.Path().empty() || !WriteFile(firmware, RebuildFirmwareFile(record))) {
+    if (scratch.Path().empty() || !WriteFile(firmware, rebuilt)) {
         PrintError("cannot write the rebuilt firmware file in the temporary folder");
         return ExitUpdateFailed;
     }
@@ -126,7 +149,7 @@ int RunReplay(DeviceSession&, const CommandArgs& args)
 Command ReplayCommand()
 {
     return {"replay", "run a recorded update again against the recorded device",
-            "usage: corvane-fw replay RECORD\n"
+            "usage: corvane-fw replay RECORD|NUMBER\n"
             "\n"
             "Runs the update a record shows with this tool, against the device as\n"
             "it answered then: each report the tool writes is compared with the\n"
@@ -138,12 +161,15 @@ Command ReplayCommand()
             "the recorded CRCs).\n"
             "\n"
             "RECORD is a file from \"corvane-fw history --export\", or one in the\n"
-            "state folder.\n"
+            "state folder; NUMBER is one that \"corvane-fw history\" lists (1 = the\n"
+            "newest).\n"
+            "\n"
+            "An exchange is a report written (as in \"corvane-fw history --json\").\n"
             "\n"
             "Exit status: 0 the same exchanges and the same outcome; 6 the tool\n"
             "does otherwise (the first difference is shown: the exchange, the\n"
             "command and block, the expected and actual bytes); 4 RECORD is not a\n"
-            "whole record; 2 wrong arguments.\n",
+            "whole record, or NUMBER names none; 2 wrong arguments.\n",
             {{}, {}, 1, 1},
             RunReplay};
 }

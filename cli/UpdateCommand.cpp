@@ -84,6 +84,7 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     if (!args.Has("--no-record")) {
         recording = std::make_unique<UpdateRecording>(*backend, services, RecordStore(DefaultRecordFolder()));
         recording->SetChunkRetryLimit(ChunkRetryLimit);
+        recording->SetEmulated(devices.Emulated());
     }
     CUpdateDlg dlg(recording ? recording->Services() : services, recording ? recording->Backend() : *backend);
     if (recording) dlg.SetUpdateObserver(&recording->Observer());

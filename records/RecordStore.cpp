@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <random>
+#include <thread>
 
 #include "system/Utf8Path.h"
 
@@ -15,13 +15,18 @@ namespace {
 
 constexpr std::string_view Prefix = "update-";
 constexpr std::string_view Suffix = ".record";
+constexpr std::string_view PartialSuffix = ".partial";
 constexpr int MaxSameSecond = 100;
+constexpr int TemporaryNameTries = 16;
+// How long a move is tried again while another program holds the file.
+constexpr auto HeldRetryFor = std::chrono::milliseconds(1000);
+constexpr auto HeldRetryStep = std::chrono::milliseconds(50);
 
 // "YYYYMMDD-HHMMSS" now, in UTC.
 std::string TimeStamp() { return UtcNowText("%Y%m%d-%H%M%S"); }
 
-// "update-YYYYMMDD-HHMMSS-NN.record": names sort by age, also within one
-// second, where NN counts on past the records already there.
+// "update-YYYYMMDD-HHMMSS-NN.record": NN counts on past the records of the
+// same second.
 std::string RecordFileName(const std::string& stamp, int counter)
 {
     char counterText[8];
@@ -29,12 +34,35 @@ std::string RecordFileName(const std::string& stamp, int counter)
     return std::string(Prefix) + stamp + "-" + counterText + std::string(Suffix);
 }
 
-bool WriteWhole(const fs::path& path, const std::string& text)
+// "update-YYYYMMDD-HHMMSS-<16 hex digits>.partial": random, so that no
+// other process guesses it before it is made.
+std::string TemporaryFileName()
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+    return std::string(Prefix) + TimeStamp() + "-" + text + std::string(PartialSuffix);
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name));
+}
+
+// A record dated later than this was made while the clock was ahead.
+bool InTheFuture(fs::file_time_type made)
+{
+    return made > fs::file_time_type::clock::now() + std::chrono::hours(24);
+}
+
+// Oldest first: the future-dated first of all (their time cannot be
+// trusted), then by the time made, then by name.
+bool MadeEarlier(const StoredRecord& a, const StoredRecord& b)
+{
+    const bool aFuture = InTheFuture(a.made), bFuture = InTheFuture(b.made);
+    if (aFuture != bFuture) return aFuture;
+    if (a.made != b.made) return a.made < b.made;
+    return a.name < b.name;
 }
 
 }  // namespace
@@ -52,45 +80,95 @@ bool IsRecordFileName(const std::string& name)
     return true;
 }
 
-bool RecordStore::Save(const std::string& text, std::string& error)
+bool IsPartialFileName(const std::string& name)
+{
+    if (name.size() > 64 || name.rfind(Prefix, 0) != 0 || name.size() < Prefix.size() + PartialSuffix.size() ||
+        name.compare(name.size() - PartialSuffix.size(), PartialSuffix.size(), PartialSuffix) != 0)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+    });
+}
+
+RecordDraft::~RecordDraft()
+{
+    if (kept_ || path_.empty()) return;
+    std::string ignored;
+    file_.Close(ignored);
+    RemoveFile(path_);
+}
+
+bool RecordDraft::Write(std::string_view bytes)
+{
+    if (!error_.empty()) return false;
+    if (!file_.Write(bytes.data(), bytes.size(), error_)) {
+        error_ = "cannot write " + path_ + ": " + error_;
+        return false;
+    }
+    size_ += bytes.size();
+    return true;
+}
+
+std::unique_ptr<RecordDraft> RecordStore::Begin(std::string& error) const
 {
     if (folder_.empty()) {
         error = "no folder for records (neither XDG_STATE_HOME nor HOME is set)";
-        return false;
+        return nullptr;
     }
-    const fs::path folder = PathFromUtf8(folder_);
-    std::error_code code;
-    fs::create_directories(folder, code);
-    if (code) {
-        error = "cannot make " + folder_ + ": " + code.message();
-        return false;
+    if (!MakePrivateFolder(folder_, error)) return nullptr;
+    std::unique_ptr<RecordDraft> draft(new RecordDraft());
+    for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
+        draft->path_ = Join(folder_, TemporaryFileName());
+        if (draft->file_.Create(draft->path_, error)) return draft;
+    }
+    draft->path_.clear();
+    return nullptr;
+}
+
+bool RecordStore::Keep(RecordDraft& draft, std::string& error)
+{
+    std::string reason;
+    if (!draft.error_.empty() || !draft.file_.Close(reason)) {
+        error = draft.error_.empty() ? "cannot write " + draft.path_ + ": " + reason : draft.error_;
+        return false;  // the draft removes its file
     }
     const std::string stamp = TimeStamp();
+    // Past the records of this second already there; a name another
+    // process takes meanwhile is refused by the move, and the next tried.
     int counter = 0;
     for (const StoredRecord& kept : List())
         if (kept.name.compare(Prefix.size(), stamp.size(), stamp) == 0)
             counter = std::max(counter, std::stoi(kept.name.substr(Prefix.size() + stamp.size() + 1, 2)) + 1);
     for (; counter < MaxSameSecond; ++counter) {
-        const fs::path target = folder / RecordFileName(stamp, counter);
-        if (fs::exists(target, code)) continue;
-        fs::path temporary = target;
-        temporary += ".partial";
-        if (!WriteWhole(temporary, text)) {
-            fs::remove(temporary, code);
-            error = "cannot write " + Utf8FromPath(temporary);
-            return false;
+        const std::string name = RecordFileName(stamp, counter);
+        const std::string target = Join(folder_, name);
+        MoveResult result = move_(draft.path_, target, error);
+        for (auto waited = std::chrono::milliseconds(0); result == MoveResult::Held && waited < HeldRetryFor;
+             waited += HeldRetryStep) {
+            std::this_thread::sleep_for(HeldRetryStep);
+            result = move_(draft.path_, target, error);
         }
-        fs::rename(temporary, target, code);
-        if (code) {
-            fs::remove(temporary, code);
-            error = "cannot write " + Utf8FromPath(target);
-            return false;
-        }
-        Prune();
+        if (result == MoveResult::NameTaken) continue;
+        if (result != MoveResult::Moved) return false;
+        draft.kept_ = true;
+        error.clear();
+        Prune(name);
+        RemoveLeftovers();
         return true;
     }
     error = "too many records in one second in " + folder_;
     return false;
+}
+
+bool RecordStore::Save(std::string_view text, std::string& error)
+{
+    const std::unique_ptr<RecordDraft> draft = Begin(error);
+    if (!draft) return false;
+    if (!draft->Write(text)) {
+        error = draft->Error();
+        return false;
+    }
+    return Keep(*draft, error);
 }
 
 std::vector<StoredRecord> RecordStore::List() const
@@ -100,25 +178,40 @@ std::vector<StoredRecord> RecordStore::List() const
     if (folder_.empty()) return records;
     for (fs::directory_iterator it(PathFromUtf8(folder_), code), end; !code && it != end; it.increment(code)) {
         const std::string name = Utf8FromPath(it->path().filename());
-        if (!IsRecordFileName(name) || !it->is_regular_file(code)) continue;
-        records.push_back({Utf8FromPath(it->path()), name, it->file_size(code)});
+        std::error_code entryCode;
+        // A link is nothing the store made: neither listed nor followed.
+        if (!IsRecordFileName(name) || it->is_symlink(entryCode) || !it->is_regular_file(entryCode)) continue;
+        StoredRecord record{Utf8FromPath(it->path()), name, it->file_size(entryCode), it->last_write_time(entryCode)};
+        if (!entryCode) records.push_back(std::move(record));
     }
-    std::sort(records.begin(), records.end(),
-              [](const StoredRecord& a, const StoredRecord& b) { return a.name < b.name; });
+    std::sort(records.begin(), records.end(), MadeEarlier);
     return records;
 }
 
-void RecordStore::Prune()
+void RecordStore::Prune(const std::string& keptName)
 {
-    std::vector<StoredRecord> records = List();
+    const std::vector<StoredRecord> records = List();
     std::uintmax_t total = 0;
     for (const StoredRecord& record : records) total += record.size;
-    std::size_t oldest = 0;
-    while (records.size() - oldest > 1 &&
-           (records.size() - oldest > keptRecords_ || total > keptBytes_)) {
-        std::error_code code;
-        fs::remove(PathFromUtf8(records[oldest].path), code);
-        total -= records[oldest].size;
-        ++oldest;
+    std::size_t left = records.size();
+    for (const StoredRecord& record : records) {
+        if (left <= keptRecords_ && total <= keptBytes_) break;
+        if (record.name == keptName) continue;  // the record just kept stays, whatever its date
+        if (!RemoveFile(record.path)) continue;
+        total -= record.size;
+        --left;
+    }
+}
+
+void RecordStore::RemoveLeftovers()
+{
+    std::error_code code;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(PathFromUtf8(folder_), code), end; !code && it != end; it.increment(code)) {
+        const std::string name = Utf8FromPath(it->path().filename());
+        std::error_code entryCode;
+        if (!IsPartialFileName(name) || it->is_symlink(entryCode) || !it->is_regular_file(entryCode)) continue;
+        const auto modified = it->last_write_time(entryCode);
+        if (!entryCode && (now - modified > LeftoverAge || InTheFuture(modified))) RemoveFile(Utf8FromPath(it->path()));
     }
 }

@@ -7,11 +7,15 @@
 #include <sstream>
 #include <vector>
 
+#include "records/RecordLines.h"
 #include "system/Utf8Path.h"
 
 namespace {
 
-constexpr std::string_view Magic = "corvane-keyboard-update record 1";
+// Format 2 writes version-before after the events, so that a record is
+// written while the update runs; format 1 (before it) is still read.
+constexpr std::string_view Magic = "corvane-keyboard-update record 2";
+constexpr std::string_view MagicVersion1 = "corvane-keyboard-update record 1";
 constexpr char Digits[] = "0123456789abcdef";
 
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count)
@@ -62,45 +66,49 @@ std::string InterfaceText(const RecordedInterface& device)
     return Hex(device.vendorId, 4) + ":" + Hex(device.productId, 4) + "/" + std::to_string(device.interfaceNumber);
 }
 
-void AppendEvent(std::ostringstream& out, const RecordEvent& event)
+}  // namespace
+
+std::string RecordEventText(const RecordEvent& event)
 {
-    out << event.timeUs << ' ';
+    std::string out = std::to_string(event.timeUs) + ' ';
     const std::string handle = "h" + std::to_string(event.handle);
     switch (event.kind) {
     case RecordEventKind::List:
-        out << "list";
-        for (const RecordedInterface& device : event.interfaces) out << ' ' << InterfaceText(device);
+        out += "list";
+        for (const RecordedInterface& device : event.interfaces) out += ' ' + InterfaceText(device);
         break;
     case RecordEventKind::Open:
-        out << "open " << handle << ' ' << InterfaceText(event.device);
+        out += "open " + handle + ' ' + InterfaceText(event.device);
         break;
     case RecordEventKind::Find:
-        out << "find " << handle << ' ' << InterfaceText(event.device);
+        out += "find " + handle + ' ' + InterfaceText(event.device);
         break;
     case RecordEventKind::Write:
-        out << "write " << handle << (event.ok ? " ok " : " failed ") << ReportHex(event.report);
-        if (!event.ok && !event.failure.empty()) out << ' ' << Escape(event.failure);
+        out += "write " + handle + (event.ok ? " ok " : " failed ") + ReportHex(event.report);
+        if (!event.ok && !event.failure.empty()) out += ' ' + Escape(event.failure);
         break;
     case RecordEventKind::Read:
-        out << "read " << handle << ' ' << event.waitMs;
-        if (event.ok) out << " ok " << ReportHex(event.report);
-        else if (event.failure.empty()) out << " timeout";
-        else out << " failed " << Escape(event.failure);
+        out += "read " + handle + ' ' + std::to_string(event.waitMs);
+        if (event.ok) out += " ok " + ReportHex(event.report);
+        else if (event.failure.empty()) out += " timeout";
+        else out += " failed " + Escape(event.failure);
         break;
     case RecordEventKind::Message:
-        out << "message " << (event.answeredOk ? "ok " : "cancel ") << Escape(event.text);
+        out += std::string("message ") + (event.answeredOk ? "ok " : "cancel ") + Escape(event.text);
         break;
     }
-    out << '\n';
+    out += '\n';
+    return out;
 }
 
-}  // namespace
-
-std::string RecordText(const UpdateRecord& record)
+std::string RecordHeadText(const UpdateRecord& record)
 {
     std::ostringstream out;
     out << Magic << '\n';
     out << "tool " << record.toolVersion << ' ' << record.system << '\n';
+    out << "system " << Escape(record.systemVersion) << '\n';
+    out << "devices " << (record.emulated ? "emulator" : "hardware") << '\n';
+    out << "time-unit us\n";  // of every event's time, counted from the request's start
     out << "started " << record.started << '\n';
     out << "language " << Hex(record.uiLanguage, 4) << '\n';
     out << "route " << (record.wireless ? "wireless" : "wired") << '\n';
@@ -112,46 +120,33 @@ std::string RecordText(const UpdateRecord& record)
     out << "image-crc " << Hex(record.imageCrc, 4) << '\n';
     for (const std::uint16_t crc : record.blockCrcs) out << "block-crc " << Hex(crc, 4) << '\n';
     for (const RecordedInterface& device : record.devices) out << "device " << InterfaceText(device) << '\n';
-    out << "version-before " << Hex(record.versionBefore, 8) << '\n';
     out << "events\n";
-    for (const RecordEvent& event : record.events) AppendEvent(out, event);
+    return out.str();
+}
+
+std::string RecordTailText(const UpdateRecord& record)
+{
+    std::ostringstream out;
+    out << "version-before " << Hex(record.versionBefore, 8) << '\n';
+    out << "ended " << (record.ended.empty() ? "-" : record.ended) << '\n';
+    const RecordSummary& sum = record.summary;
+    out << "summary compared " << sum.blocksCompared << " erased " << sum.blocksErased << " written "
+        << sum.blocksWritten << " retries " << sum.retries << " timeouts " << sum.timeouts << '\n';
     out << "outcome " << OutcomeName(record.outcome) << ' ' << Hex(record.reportedVersion, 8) << '\n';
     out << "end\n";
     return out.str();
 }
 
+std::string RecordText(const UpdateRecord& record)
+{
+    std::string text = RecordHeadText(record);
+    for (const RecordEvent& event : record.events) text += RecordEventText(event);
+    return text + RecordTailText(record);
+}
+
 // ---------------------------------------------------------------- reading
 
 namespace {
-
-// Splits the text into lines and hands them out with their numbers.
-class LineReader {
-public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-
-    // The next line without its line end; false at the end of the text.
-    bool Next(std::string_view& line, std::string& error)
-    {
-        if (at_ >= text_.size()) return false;
-        std::size_t end = text_.find('\n', at_);
-        if (end == std::string_view::npos) end = text_.size();
-        line = text_.substr(at_, end - at_);
-        at_ = end + 1;
-        ++number_;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a copy that went through a Windows editor
-        if (line.size() > MaxRecordLine) {
-            error = "line is too long";
-            return false;
-        }
-        return true;
-    }
-    std::size_t Number() const { return number_; }
-
-private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::size_t number_ = 0;
-};
 
 // Words of a line, one at a time.
 class Words {
@@ -304,10 +299,15 @@ bool ParseEvent(std::string_view line, RecordEvent& event)
     return false;
 }
 
+bool ReadVersionBefore(std::string_view line, UpdateRecord& record)
+{
+    return line.rfind("version-before ", 0) == 0 && ParseHexValue(line.substr(15), 8, record.versionBefore);
+}
+
 // Reads the facts before "events"; `line` ends on that line.
 class HeadReader {
 public:
-    HeadReader(LineReader& lines, UpdateRecord& record, std::string& error)
+    HeadReader(RecordLines& lines, UpdateRecord& record, std::string& error)
         : lines_(lines), record_(record), error_(error)
     {
     }
@@ -315,14 +315,24 @@ public:
     bool Read()
     {
         std::string_view line;
-        if (!Take(line) || line != Magic) return Fail("not a record of this tool (its first line is not \"" +
-                                                      std::string(Magic) + "\")");
+        if (!Take(line) || (line != Magic && line != MagicVersion1))
+            return Fail("not a record of this tool (its first line is not \"" + std::string(Magic) + "\")");
+        version1_ = line == MagicVersion1;
         if (!Field("tool", line)) return false;
         Words tool(line);
         std::string_view version, system;
         if (!tool.Next(version) || !tool.Next(system) || !tool.AtEnd()) return Fail("bad tool line");
         record_.toolVersion = version;
         record_.system = system;
+        if (!version1_) {
+            if (!Field("system", line)) return false;
+            if (!Unescape(line, record_.systemVersion)) return Fail("bad system");
+            if (!Field("devices", line)) return false;
+            if (line != "emulator" && line != "hardware") return Fail("bad devices");
+            record_.emulated = line == "emulator";
+            if (!Field("time-unit", line)) return false;
+            if (line != "us") return Fail("bad time unit");
+        }
         if (!Field("started", line)) return false;
         record_.started = line;
         std::uint32_t value = 0;
@@ -369,11 +379,18 @@ private:
             record_.devices.push_back(device);
             if (!Take(line)) return Fail("cut off before its events");
         }
-        if (line.rfind("version-before ", 0) != 0 || !ParseHexValue(line.substr(15), 8, record_.versionBefore))
-            return Fail("bad or missing version-before");
-        if (!Take(line) || line != "events") return Fail("\"events\" expected");
+        if (version1_) {
+            if (!ReadVersionBefore(line, record_)) return Fail("bad or missing version-before");
+            if (!Take(line)) return Fail("cut off before its events");
+        }
+        if (line != "events") return Fail("\"events\" expected");
         return true;
     }
+
+public:
+    bool Version1() const { return version1_; }
+
+private:
 
     bool Take(std::string_view& line)
     {
@@ -399,10 +416,48 @@ private:
         return false;
     }
 
-    LineReader& lines_;
+    RecordLines& lines_;
     UpdateRecord& record_;
     std::string& error_;
+    bool version1_ = false;
 };
+
+bool ReadSummary(std::string_view text, RecordSummary& summary)
+{
+    Words words(text);
+    std::string_view word;
+    const std::pair<const char*, std::uint32_t*> counts[] = {
+        {"compared", &summary.blocksCompared}, {"erased", &summary.blocksErased}, {"written", &summary.blocksWritten},
+        {"retries", &summary.retries},         {"timeouts", &summary.timeouts},
+    };
+    for (const auto& [name, count] : counts)
+        if (!words.Next(word) || word != name || !words.Next(word) || !ParseDecimal(word, *count)) return false;
+    return words.AtEnd();
+}
+
+// The facts after the events and before the outcome: one row each. A
+// record holds each at most once, in any order.
+struct TailFact {
+    std::string_view name;
+    bool (*read)(std::string_view value, UpdateRecord& record);
+};
+
+constexpr TailFact TailFacts[] = {
+    {"ended", [](std::string_view value, UpdateRecord& record) {
+         record.ended = value == "-" ? std::string_view() : value;  // "-": not known
+         return !value.empty() && value.size() <= 32;
+     }},
+    {"summary", [](std::string_view value, UpdateRecord& record) { return ReadSummary(value, record.summary); }},
+};
+
+bool ReadTailFact(std::string_view line, UpdateRecord& record)
+{
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return false;
+    for (const TailFact& fact : TailFacts)
+        if (line.substr(0, space) == fact.name) return fact.read(line.substr(space + 1), record);
+    return false;
+}
 
 bool ReadOutcome(std::string_view line, UpdateRecord& record)
 {
@@ -415,33 +470,37 @@ bool ReadOutcome(std::string_view line, UpdateRecord& record)
 
 }  // namespace
 
-bool ParseRecordText(std::string_view text, UpdateRecord& record, std::string& error)
+bool ParseRecordLines(RecordLines& lines, UpdateRecord& record, const RecordEventHandler& onEvent,
+                      std::string& error)
 {
     error.clear();
-    if (text.size() > MaxRecordBytes) {
-        error = "larger than a record can be";
-        return false;
-    }
-    if (!text.empty() && text.back() != '\n') {
-        const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-        error = "cut off in the middle of line " + std::to_string(line);
-        return false;
-    }
     UpdateRecord parsed;
-    LineReader lines(text);
-    if (!HeadReader(lines, parsed, error).Read()) return false;
+    HeadReader head(lines, parsed, error);
+    if (!head.Read()) return false;
     std::string_view line;
     const auto fail = [&](const std::string& reason) {
         if (error.empty()) error = "line " + std::to_string(lines.Number()) + ": " + reason;
         return false;
     };
+    // Format 1 ends its events with the outcome, format 2 with the version before.
+    const std::string_view after = head.Version1() ? "outcome " : "version-before ";
+    std::size_t events = 0;
     for (;;) {
-        if (!lines.Next(line, error)) return fail("cut off: no outcome");
-        if (line.rfind("outcome ", 0) == 0) break;
+        if (!lines.Next(line, error)) return fail(head.Version1() ? "cut off: no outcome" : "cut off: no version-before");
+        if (line.rfind(after, 0) == 0) break;
         RecordEvent event;
-        if (parsed.events.size() >= MaxRecordEvents) return fail("too many events");
+        if (++events > MaxRecordEvents) return fail("too many events");
         if (!ParseEvent(line, event)) return fail("bad event");
-        parsed.events.push_back(std::move(event));
+        if (!onEvent) parsed.events.push_back(std::move(event));
+        else if (!onEvent(std::move(event))) return fail("stopped");
+    }
+    if (!head.Version1()) {
+        if (!ReadVersionBefore(line, parsed)) return fail("bad version-before");
+        for (;;) {
+            if (!lines.Next(line, error)) return fail("cut off: no outcome");
+            if (line.rfind("outcome ", 0) == 0) break;
+            if (!ReadTailFact(line, parsed)) return fail("bad or unknown line before the outcome");
+        }
     }
     if (!ReadOutcome(line, parsed)) return fail("bad outcome");
     if (!lines.Next(line, error) || line != "end") return fail("cut off: no \"end\"");
@@ -450,26 +509,26 @@ bool ParseRecordText(std::string_view text, UpdateRecord& record, std::string& e
     return true;
 }
 
+bool ParseRecordText(std::string_view text, UpdateRecord& record, std::string& error)
+{
+    error.clear();
+    if (text.size() > MaxRecordTextBytes) {
+        error = "larger than a record can be";
+        return false;
+    }
+    TextLines lines(text);
+    return ParseRecordLines(lines, record, nullptr, error);
+}
+
+bool ReadRecordFile(const std::string& path, UpdateRecord& record, const RecordEventHandler& onEvent,
+                    std::string& error)
+{
+    FileLines lines;
+    if (!lines.Open(path, error)) return false;
+    return ParseRecordLines(lines, record, onEvent, error);
+}
+
 bool LoadRecordFile(const std::string& path, UpdateRecord& record, std::string& error)
 {
-    const std::filesystem::path file = PathFromUtf8(path);
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(file, code)) {
-        error = code || !std::filesystem::exists(file, code) ? "no such file" : "not a regular file";
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(file, code);
-    if (code || size > MaxRecordBytes) {
-        error = code ? code.message() : "larger than a record can be";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot be opened";
-        return false;
-    }
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return ParseRecordText(text, record, error);
+    return ReadRecordFile(path, record, nullptr, error);
 }

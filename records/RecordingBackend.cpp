@@ -26,28 +26,26 @@ DeviceHandle RecordingBackend::Open(const std::string& path)
 int RecordingBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs)
 {
     const int result = Inner().Write(handle, data, length, timeoutMs);
-    recorder_.Wrote(handle, data, length, result);
-    if (result != 1) NoteFailure(handle, false);
+    recorder_.Wrote(handle, data, length, result, result == 1 ? std::string() : FailureReason(handle, false));
     return result;
 }
 
 int RecordingBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
 {
     const int result = Inner().Read(handle, data, length, timeoutMs);
-    recorder_.ReadDone(handle, data, length, timeoutMs, result);
-    if (result != 1) NoteFailure(handle, true);
+    recorder_.ReadDone(handle, data, length, timeoutMs, result,
+                       result == 1 ? std::string() : FailureReason(handle, true));
     return result;
 }
 
 // A read that only waited in vain stays "timeout" in the record; anything
 // else the backend can say about a failed call goes with its event.
-void RecordingBackend::NoteFailure(DeviceHandle handle, bool read)
+std::string RecordingBackend::FailureReason(DeviceHandle handle, bool read)
 {
     const HidFailure failure = Inner().LastError(handle);
     const bool plainReadTimeout = read && failure.kind == HidFailure::Kind::TimedOut;
-    if (failure.kind == HidFailure::Kind::None || plainReadTimeout) return;
-    // The event already says it failed: the record keeps why.
-    recorder_.Failed(handle, failure.kind == HidFailure::Kind::TimedOut ? "timed out: " + failure.reason : failure.reason);
+    if (failure.kind == HidFailure::Kind::None || plainReadTimeout) return {};
+    return failure.kind == HidFailure::Kind::TimedOut ? "timed out: " + failure.reason : failure.reason;
 }
 
 void RecordingBackend::Close(DeviceHandle handle)

@@ -1,5 +1,7 @@
 #include "records/ReplayBackend.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 
@@ -60,7 +62,7 @@ void ReplayBackend::RequestStarts(const std::string&, const FirmwareHeader&, con
 
 void ReplayBackend::RequestAnswered() { threads_.RequestMovesHere(); }
 
-void ReplayBackend::OutcomeSet(UpdateOutcome outcome, std::uint32_t, std::uint32_t)
+void ReplayBackend::OutcomeSet(UpdateOutcome outcome, std::uint32_t, std::uint32_t reportedVersion)
 {
     if (!threads_.Active()) return;
     if (outcome == UpdateOutcome::Running) {
@@ -70,6 +72,7 @@ void ReplayBackend::OutcomeSet(UpdateOutcome outcome, std::uint32_t, std::uint32
     threads_.Ends();
     std::lock_guard lock(mutex_);
     outcome_ = outcome;
+    reportedVersion_ = reportedVersion;
 }
 
 const RecordEvent* ReplayBackend::Peek()
@@ -163,9 +166,14 @@ int ReplayBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::siz
         return -1;
     }
     if (written != event->report || length != ReportSize) {
+        std::size_t at = 0;
+        while (at + 1 < written.size() && written[at] == event->report[at]) ++at;
+        char first[96];
+        std::snprintf(first, sizeof first, "\n  first different byte: %zu, from 0 (expected %02x, actual %02x)", at,
+                      event->report[at], written[at]);
         Differ("the tool sends " + DescribeRequest(written) + " where the record has " +
                DescribeRequest(event->report) + "\n  expected: " + Hex(event->report) +
-               "\n  actual:   " + Hex(written));
+               "\n  actual:   " + Hex(written) + first);
         return -1;
     }
     if (!SameHandle(handle, event->handle)) {
@@ -232,6 +240,12 @@ std::optional<std::string> ReplayBackend::Verdict()
     if (outcome != record_.outcome)
         return std::string("the update ended ") + OutcomeName(outcome) + " where the record ended " +
                OutcomeName(record_.outcome);
+    if (reportedVersion_ != record_.reportedVersion) {
+        char versions[96];
+        std::snprintf(versions, sizeof versions, "the update ended with version %08x where the record has %08x",
+                      static_cast<unsigned>(reportedVersion_), static_cast<unsigned>(record_.reportedVersion));
+        return std::string(versions);
+    }
     return std::nullopt;
 }
 

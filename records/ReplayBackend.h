@@ -57,6 +57,7 @@ private:
     std::size_t exchanges_ = 0;
     std::optional<std::string> difference_;
     std::optional<UpdateOutcome> outcome_;
+    std::uint32_t reportedVersion_ = 0;
     std::map<int, DeviceHandle> handles_;  // the record's handle numbers -> ours
     std::map<std::string, std::pair<std::size_t, RecordedInterface>> listed_;  // our paths
     DeviceHandle nextHandle_ = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 
 #include "bytes/Crc16.h"
@@ -108,4 +109,25 @@ std::vector<std::uint8_t> RebuildFirmwareFile(const UpdateRecord& record)
     std::vector<std::uint8_t> file(record.header.bytes.begin(), record.header.bytes.end());
     file.insert(file.end(), image.begin(), image.end());
     return file;
+}
+
+std::optional<std::string> CrcContradiction(const UpdateRecord& record, const std::vector<std::uint8_t>& file)
+{
+    const std::uint32_t size = record.header.imageSize();
+    if (record.blockCrcs.empty() || BlockCount(size) != record.blockCrcs.size() ||
+        file.size() != FirmwareHeader::Size + size)
+        return std::nullopt;  // a record made without reading the whole file has no CRCs to hold to
+    const auto image = file.begin() + FirmwareHeader::Size;
+    for (std::size_t block = 0; block < record.blockCrcs.size(); ++block) {
+        const std::size_t from = block * BlockSize;
+        const std::size_t to = std::min<std::size_t>(from + BlockSize, size);
+        const std::uint16_t crc = CrcOf(std::vector<std::uint8_t>(image + static_cast<std::ptrdiff_t>(from),
+                                                                  image + static_cast<std::ptrdiff_t>(to)));
+        if (crc == record.blockCrcs[block]) continue;
+        char text[128];
+        std::snprintf(text, sizeof text, "block-crc %zu is %04x, but the bytes the record sent in that block make %04x",
+                      block, record.blockCrcs[block], crc);
+        return std::string(text);
+    }
+    return std::nullopt;
 }

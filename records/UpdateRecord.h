@@ -45,13 +45,28 @@ struct RecordEvent {
     bool answeredOk = true;                     // Message
 };
 
+// What an update did, counted from its events for a reader in a hurry.
+struct RecordSummary {
+    std::uint32_t blocksCompared = 0;  // block CRC queries (before writing and to check what was written)
+    std::uint32_t blocksErased = 0;    // erase commands
+    std::uint32_t blocksWritten = 0;   // blocks that got at least one chunk
+    std::uint32_t retries = 0;         // a report sent again as it was
+    std::uint32_t timeouts = 0;        // reads that waited and got nothing
+
+    bool operator==(const RecordSummary&) const = default;
+};
+
 // Everything kept about one update: what the tool was, what it was given
 // (the file's name, header and CRCs, never its image beyond what the
 // device was sent), every step on the wire and how it ended.
 struct UpdateRecord {
     std::string toolVersion;
     std::string system;   // "linux" or "windows"
+    // From format 2 on; empty or zero in an older record.
+    std::string systemVersion;  // "Debian GNU/Linux 12 (bookworm); kernel 6.1.0-18-amd64", "Windows 10.0.19045"
+    bool emulated = false;      // the devices were the built-in emulator
     std::string started;  // UTC, "2026-12-16T17:19:10Z"
+    std::string ended;    // UTC, when the outcome was set
     std::uint16_t uiLanguage = 0;
     bool wireless = false;
     std::uint32_t chunkRetryLimit = 0;  // how often one refused chunk was sent again; 0: without end
@@ -62,6 +77,7 @@ struct UpdateRecord {
     std::vector<RecordedInterface> devices;  // present when the request began
     std::uint32_t versionBefore = 0;  // 0: the device was not asked
     std::vector<RecordEvent> events;
+    RecordSummary summary;
     UpdateOutcome outcome = UpdateOutcome::None;
     std::uint32_t reportedVersion = 0;
 };

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bytes/Crc16.h"
+#include "bytes/LittleEndian.h"
 #include "image/FirmwareFile.h"
 #include "protocol/Products.h"
 #include "system/Utf8Path.h"
@@ -43,8 +44,8 @@ std::vector<RecordedInterface> VendorInterfaces(const std::vector<HidInterfaceIn
     return ours;
 }
 
-UpdateRecorder::UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, Sink sink)
-    : tool_(std::move(tool)), uiLanguage_(std::move(uiLanguage)), sink_(std::move(sink))
+UpdateRecorder::UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, RecordSink& sink)
+    : tool_(std::move(tool)), uiLanguage_(std::move(uiLanguage)), sink_(sink)
 {
 }
 
@@ -54,6 +55,8 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     UpdateRecord record;
     record.toolVersion = tool_.version;
     record.system = tool_.system;
+    record.systemVersion = tool_.systemVersion;
+    record.emulated = emulated_.load();
     record.started = UtcNow();
     record.uiLanguage = uiLanguage_();
     record.wireless = wireless;
@@ -64,6 +67,11 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     std::lock_guard lock(mutex_);
     record.devices = present_;
     record_ = std::move(record);
+    events_ = 0;
+    lastWrite_.fill(0);
+    lastBlock_.reset();
+    sink_.Begin();
+    sink_.Append(RecordHeadText(record_));
     start_ = std::chrono::steady_clock::now();
     handles_.clear();
     nextHandle_ = 1;
@@ -82,16 +90,17 @@ void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersi
         return;
     }
     threads_.Ends();
-    if (outcome == UpdateOutcome::Cancelled) return;
-    UpdateRecord finished;
-    {
-        std::lock_guard lock(mutex_);
-        record_.outcome = outcome;
-        record_.reportedVersion = reportedVersion;
-        finished = std::move(record_);
-        record_ = UpdateRecord();
+    std::lock_guard lock(mutex_);
+    if (outcome == UpdateOutcome::Cancelled) {
+        sink_.End(false);
+        return;
     }
-    if (sink_) sink_(finished);
+    record_.outcome = outcome;
+    record_.reportedVersion = reportedVersion;
+    record_.ended = UtcNow();
+    sink_.Append(RecordTailText(record_));
+    sink_.End(true);
+    record_ = UpdateRecord();
 }
 
 RecordEvent UpdateRecorder::NewEvent(RecordEventKind kind)
@@ -112,9 +121,28 @@ int UpdateRecorder::RecordHandle(DeviceHandle handle)
     return number;
 }
 
+void UpdateRecorder::Count(const RecordEvent& event)
+{
+    RecordSummary& summary = record_.summary;
+    if (event.kind == RecordEventKind::Read && !event.ok && event.waitMs > 0) ++summary.timeouts;
+    if (event.kind != RecordEventKind::Write) return;
+    const std::uint32_t code = GetU32(event.report.data() + CommandLayout::Code);
+    if (event.report == lastWrite_) ++summary.retries;
+    lastWrite_ = event.report;
+    if (code == CmdBlockCrc) ++summary.blocksCompared;
+    if (code == CmdEraseFlash) ++summary.blocksErased;
+    if (code != CmdWriteFirmware) return;
+    const std::uint32_t block = GetU32(event.report.data() + CommandLayout::Address) / BlockSize;
+    if (!lastBlock_ || *lastBlock_ != block) ++summary.blocksWritten;
+    lastBlock_ = block;
+}
+
 void UpdateRecorder::Add(RecordEvent event)
 {
-    if (record_.events.size() < MaxRecordEvents) record_.events.push_back(std::move(event));
+    Count(event);
+    if (events_ >= MaxRecordEvents) return;
+    ++events_;
+    sink_.Append(RecordEventText(event));
 }
 
 void UpdateRecorder::Listed(const std::vector<HidInterfaceInfo>& interfaces)
@@ -152,7 +180,8 @@ void UpdateRecorder::Found(std::uint16_t vendorId, std::uint16_t productId, Devi
     Add(std::move(event));
 }
 
-void UpdateRecorder::Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result)
+void UpdateRecorder::Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result,
+                          const std::string& failure)
 {
     if (!threads_.CallBelongs()) return;
     std::lock_guard lock(mutex_);
@@ -160,11 +189,12 @@ void UpdateRecorder::Wrote(DeviceHandle handle, const std::uint8_t* data, std::s
     event.handle = RecordHandle(handle);
     std::copy_n(data, std::min(length, event.report.size()), event.report.begin());
     event.ok = result == 1;
+    if (!event.ok) event.failure = failure.substr(0, MaxRecordText);
     Add(std::move(event));
 }
 
 void UpdateRecorder::ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs,
-                              int result)
+                              int result, const std::string& failure)
 {
     if (!threads_.CallBelongs()) return;
     std::lock_guard lock(mutex_);
@@ -173,18 +203,8 @@ void UpdateRecorder::ReadDone(DeviceHandle handle, const std::uint8_t* data, std
     event.waitMs = waitMs;
     event.ok = result == 1;
     if (event.ok) std::copy_n(data, std::min(length, event.report.size()), event.report.begin());
+    else event.failure = failure.substr(0, MaxRecordText);
     Add(std::move(event));
-}
-
-void UpdateRecorder::Failed(DeviceHandle handle, const std::string& why)
-{
-    if (!threads_.CallBelongs()) return;  // Wrote and ReadDone left no event then either
-    std::lock_guard lock(mutex_);
-    const auto known = handles_.find(handle);
-    if (known == handles_.end() || record_.events.empty() || record_.events.size() >= MaxRecordEvents) return;
-    RecordEvent& last = record_.events.back();
-    const bool call = last.kind == RecordEventKind::Write || last.kind == RecordEventKind::Read;
-    if (call && last.handle == known->second && !last.ok) last.failure = why.substr(0, MaxRecordText);
 }
 
 void UpdateRecorder::Closed(DeviceHandle handle)

@@ -5,7 +5,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hid/HidBackend.h"
@@ -16,22 +18,34 @@
 // The tool that makes a record, as the record names it.
 struct ToolIdentity {
     std::string version;
-    std::string system;  // "linux" or "windows"
+    std::string system;         // "linux" or "windows"
+    std::string systemVersion;  // the distribution and kernel, or the Windows build
 };
 
-// Builds the record of each update request from what the dialog tells it
+// Where a record goes while the update makes it: its text, in order, from
+// the request's start to its end. Called with the recorder's lock held.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual void Begin() = 0;  // a new record (one begun before and not ended is dropped)
+    virtual void Append(std::string_view text) = 0;
+    virtual void End(bool keep) = 0;  // keep: the record is whole; otherwise it is dropped
+};
+
+// Makes the record of each update request from what the dialog tells it
 // (where a request starts and how it ends), what the devices were asked and
-// answered (RecordingBackend) and what the user read (RecordingServices).
-// A request that ends with Cancel at the confirmation leaves no record: no
-// update happened. Every finished record goes to `sink`, on the thread that
-// ended the update. Thread-safe.
+// answered (RecordingBackend) and what the user read (RecordingServices),
+// and hands it to `sink` as it goes: nothing of it grows in memory with the
+// update's size. A request that ends with Cancel at the confirmation leaves
+// no record: no update happened. Thread-safe.
 class UpdateRecorder : public UpdateObserver {
 public:
-    using Sink = std::function<void(const UpdateRecord& record)>;
-    UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, Sink sink);
+    UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()> uiLanguage, RecordSink& sink);
 
     // How often the dialog sends one refused chunk again (0: without end).
     void SetChunkRetryLimit(std::uint32_t limit) { chunkRetryLimit_ = limit; }
+    // The devices are the built-in emulator.
+    void SetEmulated(bool emulated) { emulated_ = emulated; }
 
     void RequestStarts(const std::string& path, const FirmwareHeader& header, const std::vector<std::uint8_t>& image,
                        bool wireless) override;
@@ -42,12 +56,13 @@ public:
     void Listed(const std::vector<HidInterfaceInfo>& interfaces);
     void Opened(const std::string& path, DeviceHandle handle);
     void Found(std::uint16_t vendorId, std::uint16_t productId, DeviceHandle handle);
-    void Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result);
-    void ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs, int result);
+    // `failure`: why a write or read that did not succeed failed, as the
+    // backend told it (empty when it cannot tell, or a read only timed out).
+    void Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result,
+               const std::string& failure = {});
+    void ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs, int result,
+                  const std::string& failure = {});
     void Closed(DeviceHandle handle);
-    // Why the write or read just told (Wrote, ReadDone) on `handle` failed;
-    // called on the same thread right after it. Kept on that event.
-    void Failed(DeviceHandle handle, const std::string& why);
     // A message box and the answer it got.
     void MessageShown(const std::string& text, bool answeredOk);
 
@@ -55,14 +70,19 @@ private:
     RecordEvent NewEvent(RecordEventKind kind);  // callers hold mutex_
     int RecordHandle(DeviceHandle handle);       // callers hold mutex_
     void Add(RecordEvent event);                 // callers hold mutex_
+    void Count(const RecordEvent& event);        // callers hold mutex_
 
     const ToolIdentity tool_;
     const std::function<std::uint16_t()> uiLanguage_;
-    const Sink sink_;
+    RecordSink& sink_;
     std::atomic<std::uint32_t> chunkRetryLimit_{0};
+    std::atomic<bool> emulated_{false};
     UpdateThreads threads_;
     std::mutex mutex_;
-    UpdateRecord record_;
+    UpdateRecord record_;  // the facts; its events went to sink_
+    std::size_t events_ = 0;
+    Report lastWrite_{};                     // for telling a report sent again
+    std::optional<std::uint32_t> lastBlock_;  // the block the last chunk went to
     std::chrono::steady_clock::time_point start_;
     std::map<DeviceHandle, int> handles_;  // open handles -> the record's numbers
     int nextHandle_ = 1;

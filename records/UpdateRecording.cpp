@@ -5,25 +5,49 @@
 UpdateRecording::UpdateRecording(HidBackend& devices, WindowServices& services, RecordStore store)
     : debugOutput_(services),
       store_(std::move(store)),
-      recorder_(
-          ThisTool(), [&services] { return services.UserUiLanguage(); },
-          [this](const UpdateRecord& record) { Keep(record); }),
+      recorder_(ThisTool(), [&services] { return services.UserUiLanguage(); }, *this),
       backend_(devices, recorder_),
       services_(services, recorder_)
 {
 }
 
-void UpdateRecording::Keep(const UpdateRecord& record)
+void UpdateRecording::Begin()
 {
-    std::string error;
-    if (!store_.Save(RecordText(record), error)) debugOutput_.DebugOutput("the update's record was not kept: " + error);
+    Drop();
+    beginError_.clear();
+    draft_ = store_.Begin(beginError_);
+    if (!draft_) return;
+    RecordDraft& draft = *draft_;
+    compressor_ = std::make_unique<GzipWriter>([&draft](std::string_view bytes) { return draft.Write(bytes); });
+}
+
+void UpdateRecording::Append(std::string_view text)
+{
+    if (compressor_) compressor_->Write(text);
+}
+
+void UpdateRecording::End(bool keep)
+{
+    std::string error = beginError_;
+    if (keep && draft_) {
+        if (!compressor_->Finish() && draft_->Error().empty()) error = "cannot compress the record";
+        else if (store_.Keep(*draft_, error)) error.clear();
+    }
+    Drop();
+    if (keep && !error.empty()) debugOutput_.DebugOutput("the update's record was not kept: " + error);
+}
+
+void UpdateRecording::Drop()
+{
+    compressor_.reset();
+    draft_.reset();  // removes its file unless kept
 }
 
 ToolIdentity ThisTool()
 {
 #ifdef _WIN32
-    return {CORVANE_VERSION, "windows"};
+    return {CORVANE_VERSION, "windows", ThisSystemVersion()};
 #else
-    return {CORVANE_VERSION, "linux"};
+    return {CORVANE_VERSION, "linux", ThisSystemVersion()};
 #endif
 }

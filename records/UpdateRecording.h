@@ -1,6 +1,9 @@
 #pragma once
 #include <string>
 
+#include <memory>
+
+#include "records/GzipWriter.h"
 #include "records/RecordStore.h"
 #include "records/RecordingBackend.h"
 #include "records/RecordingServices.h"
@@ -10,7 +13,7 @@
 // builds the dialog on Backend() and Services() and sets Observer() as its
 // update observer. A record that cannot be saved changes nothing of the
 // update: it is said in one line of debug output.
-class UpdateRecording {
+class UpdateRecording : private RecordSink {
 public:
     UpdateRecording(HidBackend& devices, WindowServices& services, RecordStore store);
     UpdateRecording(const UpdateRecording&) = delete;
@@ -21,12 +24,21 @@ public:
     UpdateObserver& Observer() { return recorder_; }
     // The dialog's bound on one refused chunk's repetitions, for the record.
     void SetChunkRetryLimit(std::uint32_t limit) { recorder_.SetChunkRetryLimit(limit); }
+    // The devices are the built-in emulator: the records say so.
+    void SetEmulated(bool emulated) { recorder_.SetEmulated(emulated); }
 
 private:
-    void Keep(const UpdateRecord& record);
+    // The record's text goes compressed into a draft of the store's.
+    void Begin() override;
+    void Append(std::string_view text) override;
+    void End(bool keep) override;
+    void Drop();
 
     WindowServices& debugOutput_;
     RecordStore store_;
+    std::unique_ptr<RecordDraft> draft_;
+    std::unique_ptr<GzipWriter> compressor_;
+    std::string beginError_;
     UpdateRecorder recorder_;
     RecordingBackend backend_;
     RecordingServices services_;
@@ -34,3 +46,5 @@ private:
 
 // This build of the tool, as its records name it.
 ToolIdentity ThisTool();
+// The system it runs on: "Debian GNU/Linux 12 (bookworm); Linux 6.1.0-18-amd64", "Windows 10.0.19045".
+std::string ThisSystemVersion();

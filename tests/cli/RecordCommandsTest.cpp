@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "records/RecordLines.h"
 #include "tests/cli/CliRunner.h"
 
 namespace {
@@ -32,11 +33,17 @@ protected:
         dir.Write("private-folder/fw.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(TwoBlocks)));
     }
 
+    // The newest record's text (the store keeps it compressed).
     std::string Exported()
     {
         const CliResult run = Run({"history", "--export", dir.Path("exported.record")});
         EXPECT_EQ(run.status, 0) << run.err;
-        return ReadText(dir.Path("exported.record"));
+        FileLines lines;
+        std::string text, error;
+        EXPECT_TRUE(lines.Open(dir.Path("exported.record"), error)) << error;
+        for (std::string_view line; lines.Next(line, error);) text.append(line) += '\n';
+        EXPECT_EQ(error, "");
+        return text;
     }
 
     TempDir dir;
@@ -67,6 +74,40 @@ TEST_F(RecordCommands, UpdateIsListedExportedAndReplaysToItsEnd)
     EXPECT_NE(replay.out.find(" exchanges and the same outcome (succeeded)"), std::string::npos) << replay.out;
 }
 
+// Export keeps what is there unless told, and leaves nothing half-written;
+// replay takes the number `history` shows; "exchanges" counts the same in both.
+TEST_F(RecordCommands, ExportRefusesAnExistingFileAndReplayTakesANumber)
+{
+    ASSERT_EQ(Update().status, 0);
+    const std::string target = dir.Write("mine.txt", "my notes\n");
+    const CliResult refused = Run({"history", "--export", target});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("exists; pass --force"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadText(target), "my notes\n");
+    const CliResult forced = Run({"history", "--export", target, "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadText(target).substr(0, 2), "\x1f\x8b");  // the kept record, copied as it is
+
+    const CliResult nowhere = Run({"history", "--export", dir.Path("no-such-folder/out.record")});
+    EXPECT_EQ(nowhere.status, 4) << nowhere.err;
+    EXPECT_NE(nowhere.err.find("cannot"), std::string::npos) << nowhere.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("no-such-folder")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Dir()))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+
+    const CliResult history = Run({"history"});
+    EXPECT_NE(history.out.find("(kept in " + dir.Path("state") + "/corvane-keyboard-update)"), std::string::npos)
+        << history.out;
+    const CliResult json = Run({"history", "--json"});
+    const CliResult replay = Run({"replay", "1"});
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+    const std::size_t same = replay.out.find("the same ");
+    ASSERT_NE(same, std::string::npos) << replay.out;
+    const std::string count = replay.out.substr(same + 9, replay.out.find(' ', same + 9) - same - 9);
+    EXPECT_NE(json.out.find("\"exchanges\": " + count + ","), std::string::npos) << json.out << count;
+    EXPECT_EQ(Run({"replay", "2"}).status, 4);
+}
+
 // A tool that sends other bytes than the recorded one is caught at the
 // first such report, named with its command and block.
 TEST_F(RecordCommands, ReplayNamesTheFirstExchangeThatDiffers)
@@ -84,17 +125,63 @@ TEST_F(RecordCommands, ReplayNamesTheFirstExchangeThatDiffers)
     EXPECT_NE(replay.out.find("the tool sends block CRC (0xc3), block 1"), std::string::npos) << replay.out;
     EXPECT_NE(replay.out.find("\n  expected: 8105c3"), std::string::npos) << replay.out;
     EXPECT_NE(replay.out.find("\n  actual:   8105c3"), std::string::npos) << replay.out;
+    // Two 128-digit strings are hard to compare by eye: the byte is named.
+    EXPECT_NE(replay.out.find("\n  first different byte: 9, from 0 ("), std::string::npos) << replay.out;
+}
+
+// The record with its first block CRC changed in one digit.
+std::string OtherFirstBlockCrc(std::string record)
+{
+    const std::size_t at = record.find("\nblock-crc ");
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return record;
+    char& digit = record[at + 11];
+    digit = digit == '0' ? '1' : '0';
+    return record;
+}
+
+// What a record says about its end and its image is held to as well.
+TEST_F(RecordCommands, ReplayHoldsToTheOutcomesVersionAndTheBlockCrcs)
+{
+    ASSERT_EQ(Update().status, 0);
+    const std::string record = Exported();
+    const auto changed = [&](const std::string& from, const std::string& to) {
+        std::string text = record;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"another version at the end", changed("outcome succeeded 00000069", "outcome succeeded 00000068"), 6,
+         "the update ended with version 00000069 where the record has 00000068"},
+        {"a block CRC the bytes do not make", OtherFirstBlockCrc(record), 4, "block-crc 0 is"},
+    };
+    for (const auto& c : cases) {
+        const CliResult replay = Run({"replay", dir.Write(std::string("changed.record"), c.text)});
+        EXPECT_EQ(replay.status, c.status) << c.name << ": " << replay.out << replay.err;
+        EXPECT_NE((replay.out + replay.err).find(c.said), std::string::npos) << c.name << ": " << replay.out
+                                                                              << replay.err;
+    }
 }
 
 TEST_F(RecordCommands, ReplayRefusesWhatIsNotARecord)
 {
     ASSERT_EQ(Update().status, 0);
     const std::string record = Exported();
+    const std::string compressed = ReadText(dir.Path("exported.record"));
     const struct {
         const char* name;
         std::string text;
     } cases[] = {
         {"truncated", record.substr(0, record.size() * 2 / 3)},
+        {"compressed, truncated", compressed.substr(0, compressed.size() * 2 / 3)},
+        {"compressed, damaged", std::string(compressed).replace(compressed.size() / 2, 4, "\xff\x00\xff\x00")},
+        {"compressed, more after it", compressed + compressed},
         {"corrupted", std::string(record).replace(record.find("outcome "), 8, "outcome\t")},
         {"foreign", "\x7f" "ELF\x02\x01\x01 not a record at all"},
         {"empty", ""},
@@ -126,7 +213,11 @@ TEST_F(RecordCommands, NoRecordAndAnUnwritableFolderLeaveTheUpdateAsItIs)
 TEST_F(RecordCommands, HistorySaysWhatItCannotRead)
 {
     ASSERT_EQ(Update().status, 0);
-    dir.Write("state/corvane-keyboard-update/update-20000101-000000-00.record", std::string("garbage\n"));
+    const std::string garbage = "state/corvane-keyboard-update/update-20000101-000000-00.record";
+    dir.Write(garbage, std::string("garbage\n"));
+    // Made before the update: records are listed by the time they were made.
+    std::filesystem::last_write_time(dir.Path(garbage),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
     const CliResult history = Run({"history"});
     EXPECT_EQ(history.status, 4);
     EXPECT_NE(history.out.find(" 1  "), std::string::npos) << history.out;  // the readable one still listed

@@ -72,6 +72,15 @@ TEST_F(DialogRecording, HoldsWhatWentOverTheWireAndWhatTheUserRead)
     EXPECT_EQ(record.fileName, std::filesystem::path(file.Path()).filename().string());
     EXPECT_EQ(RecordText(record).find(std::filesystem::path(file.Path()).parent_path().string()), std::string::npos);
     EXPECT_EQ(record.blockCrcs.size(), 2u);
+    // For support at a glance: where it ran, in what unit, how it went.
+    EXPECT_FALSE(record.systemVersion.empty());
+    EXPECT_FALSE(record.ended.empty());
+    EXPECT_GE(record.ended, record.started);
+    EXPECT_EQ(record.summary.blocksCompared, 4u);  // each block before writing and once written
+    EXPECT_EQ(record.summary.blocksErased, 2u);
+    EXPECT_EQ(record.summary.blocksWritten, 2u);
+    EXPECT_EQ(record.summary.retries, 0u);
+    EXPECT_NE(RecordText(record).find("\ntime-unit us\n"), std::string::npos);
 
     // Every report the keyboard received, in order, and nothing else.
     std::vector<Report> received, recorded;

@@ -18,7 +18,11 @@ UpdateRecord SampleRecord()
     UpdateRecord record;
     record.toolVersion = "1.0.0";
     record.system = "linux";
+    record.systemVersion = "Debian GNU/Linux 12 (bookworm); Linux 6.1.0-18-amd64";
+    record.emulated = true;
     record.started = "2026-12-16T17:19:10Z";
+    record.ended = "2026-12-16T17:19:40Z";
+    record.summary = {2, 1, 2, 3, 4};
     record.uiLanguage = 0x0804;
     record.wireless = true;
     record.chunkRetryLimit = 20;
@@ -85,7 +89,11 @@ TEST(RecordText, ReadsBackEveryFactAndEvent)
     ASSERT_TRUE(ParseRecordText(text, read, error)) << error;
     EXPECT_EQ(read.toolVersion, "1.0.0");
     EXPECT_EQ(read.system, "linux");
+    EXPECT_EQ(read.systemVersion, written.systemVersion);
+    EXPECT_TRUE(read.emulated);
     EXPECT_EQ(read.started, written.started);
+    EXPECT_EQ(read.ended, written.ended);
+    EXPECT_EQ(read.summary, written.summary);
     EXPECT_EQ(read.uiLanguage, 0x0804);
     EXPECT_TRUE(read.wireless);
     EXPECT_EQ(read.chunkRetryLimit, 20u);
@@ -129,7 +137,7 @@ TEST(RecordText, RefusesWhatIsNotAWholeRecord)
     } cases[] = {
         {"empty", "", "not a record of this tool"},
         {"foreign", "PK\x03\x04 a zip file\n", "not a record of this tool"},
-        {"another version", replaced("record 1", "record 2"), "not a record of this tool"},
+        {"another version", replaced("record 2", "record 3"), "not a record of this tool"},
         {"cut mid-line", whole.substr(0, whole.size() / 2), "cut off in the middle of line"},
         {"cut at a line", whole.substr(0, whole.find("outcome")), "cut off: no outcome"},
         {"no end", replaced("end\n", ""), "no \"end\""},
@@ -148,6 +156,10 @@ TEST(RecordText, RefusesWhatIsNotAWholeRecord)
         {"block CRC missing", replaced("block-crc 22fc\n", ""), "block CRCs missing"},
         {"long line", replaced("message cancel ", "message cancel " + std::string(20000, 'x')), "too long"},
         {"fields out of order", replaced("route wireless\n", ""), "\"route\" expected"},
+        {"no time unit", replaced("time-unit us\n", ""), "\"time-unit\" expected"},
+        {"another time unit", replaced("time-unit us\n", "time-unit ms\n"), "bad time unit"},
+        {"unknown fact at the end", replaced("ended ", "signed "), "unknown line before the outcome"},
+        {"bad summary", replaced("retries 3", "retries x"), "unknown line before the outcome"},
     };
     for (const auto& c : cases) {
         UpdateRecord record;

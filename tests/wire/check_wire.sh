@@ -20,11 +20,17 @@ trap 'rm -rf "$NOW"' EXIT
 # dongle's keyboard queries (target 4) and their replies: the dongle poll
 # asks for the link on a handle of its own as often as time allows, and
 # every handle reads every report.
+# The kept records are of format 1 (plain text, version-before before the
+# events), the tool writes format 2 (compressed, version-before after
+# them): both are compared as text, without the format line and with
+# version-before last.
 steady() {
-  sed -E -e '/^(tool|started) /d' \
-         -e 's/^[0-9]+ (list|open|find|write|read|message) /\1 /' \
-         -e 's/^(write|read) h[0-9]+ /\1 /' "$1" |
-    grep -v -E -e '^(list|open|find) ' -e '^read 0 ' -e '^write ok 8104' -e '^read [0-9]+ ok 020403'
+  zcat -f "$1" |
+    sed -E -e '/^(tool|system|devices|time-unit|started|ended|summary|corvane-keyboard-update record) /d' \
+           -e 's/^[0-9]+ (list|open|find|write|read|message) /\1 /' \
+           -e 's/^(write|read) h[0-9]+ /\1 /' |
+    grep -v -E -e '^(list|open|find) ' -e '^read 0 ' -e '^write ok 8104' -e '^read [0-9]+ ok 020403' |
+    awk '/^version-before / { before = $0; next } { print } END { print before }'
 }
 mkdir "$NOW/kept" "$NOW/new"
 for file in "$HERE"/records/*; do

@@ -28,6 +28,7 @@ int CUpdateApp::InitInstance()
     sleepInhibitor_ = MakeSystemSleepInhibitor();
     services_ = std::make_unique<Win32WindowServices>();
     recording_ = std::make_unique<UpdateRecording>(devices_.Top(), *services_, RecordStore(DefaultRecordFolder()));
+    recording_->SetEmulated(devices_.Emulator() != nullptr);
     dialog_ = std::make_unique<CUpdateDlg>(recording_->Services(), recording_->Backend());
     dialog_->SetUpdateObserver(&recording_->Observer());
     dialog_->SetSleepInhibitor(sleepInhibitor_.get());
