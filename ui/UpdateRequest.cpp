@@ -138,9 +138,10 @@ bool CUpdateDlg::ChooseFile()
 // written to a device from such a file.
 bool CUpdateDlg::ReadChosenHeader()
 {
+    m_fileProblem.clear();
     std::uint64_t length = 0;
     std::string lockFallback;  // the filesystem gave no exclusive lock (NFS): say how the file is read
-    FirmwareImage firmware{m_header, {}};
+    FirmwareImage firmware{m_header, {}, {}};
     const ImageReadResult read = ReadFirmwareImage(m_path, firmware, &length, &lockFallback);
     if (!lockFallback.empty()) m_ui.DebugOutput(lockFallback);
     m_header = firmware.header;
@@ -148,8 +149,17 @@ bool CUpdateDlg::ReadChosenHeader()
     switch (read) {
     case ImageReadResult::Ok:
         return true;
+    case ImageReadResult::HeldByAnother:
+        m_fileProblem = firmware.openError;
+        ShowText(LoadText(TextFileHeld));
+        SetOutcome(UpdateOutcome::FileUnreadable);
+        return false;
     case ImageReadResult::CannotOpen:
     case ImageReadResult::ReadFailed:
+        // Said, where the dialog used to stop in silence: the user picked a
+        // file and must learn why nothing happens.
+        m_fileProblem = read == ImageReadResult::ReadFailed ? "its bytes could not be read" : firmware.openError;
+        ShowText(Format(LoadText(TextFileOpenFailed).c_str(), m_fileProblem.c_str()));
         SetOutcome(UpdateOutcome::FileUnreadable);
         return false;
     case ImageReadResult::TooShortForHeader:

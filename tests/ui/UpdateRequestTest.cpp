@@ -150,7 +150,8 @@ TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
     Start();
     ui.AnswerFileDialog("/nonexistent/firmware.dat");
     dlg->StartUpdate();
-    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"The firmware file could not be opened: No such file or "
+                                                      "directory. Nothing was written to the device.\n"});
     EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
     EXPECT_EQ(dlg->ChosenPath(), "/nonexistent/firmware.dat");
 }
