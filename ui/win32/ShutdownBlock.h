@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "system/SleepInhibitor.h"
 
@@ -16,14 +17,19 @@
 // removed there through a posted message, or at the next question.
 class ShutdownBlock : public SleepInhibitor {
 public:
+    // ShutdownBlockReasonCreate and ShutdownBlockReasonDestroy, or a test's.
     struct ReasonCalls {
-        BOOL(WINAPI* create)(HWND, LPCWSTR) = ::ShutdownBlockReasonCreate;
-        BOOL(WINAPI* destroy)(HWND) = ::ShutdownBlockReasonDestroy;
+        BOOL(WINAPI* create)(HWND, LPCWSTR);
+        BOOL(WINAPI* destroy)(HWND);
     };
     // Posted to the window by a Release on another thread.
     static constexpr UINT ReleaseMessage = WM_APP + 0x3A;
 
-    ShutdownBlock(SleepInhibitor& sleep, std::wstring reason, ReasonCalls calls = {});
+    ShutdownBlock(SleepInhibitor& sleep, std::wstring reason)
+        : ShutdownBlock(sleep, std::move(reason), {::ShutdownBlockReasonCreate, ::ShutdownBlockReasonDestroy})
+    {
+    }
+    ShutdownBlock(SleepInhibitor& sleep, std::wstring reason, ReasonCalls calls);
     ~ShutdownBlock() override = default;
     ShutdownBlock(const ShutdownBlock&) = delete;
     ShutdownBlock& operator=(const ShutdownBlock&) = delete;
