@@ -9,6 +9,7 @@
 #include "protocol/Queries.h"
 #include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/Utf16Units.h"
 #include "texts/TextTable.h"
 #include "protocol/Products.h"
 
@@ -120,8 +121,9 @@ bool CUpdateDlg::ChooseFile()
 {
     const std::string fileType = LoadText(TextFileType) + "(*.dat)";
     std::string directory = m_ui.CurrentDirectory();
-    // A longer directory does not fit; the file dialog then opens at its own place.
-    if (directory.size() >= CurrentDirectoryBuffer) directory.clear();
+    // A longer directory does not fit; the file dialog then opens at its own
+    // place. The buffer holds characters (UTF-16 units), not UTF-8 bytes.
+    if (Utf16Units(directory) >= CurrentDirectoryBuffer) directory.clear();
     std::string chosen;
     if (!m_ui.OpenFileDialog(this, fileType, "*.dat", "*.*", directory, chosen)) {
         SetOutcome(UpdateOutcome::FileDialogCancelled);
