@@ -178,8 +178,12 @@ TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
     Start();
     ui.AnswerFileDialog("/nonexistent/firmware.dat");
     dlg->StartUpdate();
-    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"The firmware file could not be opened: No such file or "
-                                                      "directory. Nothing was written to the device.\n"});
+    // The reason is the system's own words ("No such file or directory" on Linux).
+    ASSERT_EQ(ui.BoxTexts().size(), 1u);
+    const std::string said = ui.BoxTexts()[0];
+    EXPECT_EQ(said.rfind("The firmware file could not be opened: ", 0), 0u) << said;
+    EXPECT_NE(said.find(". Nothing was written to the device.\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("another program"), std::string::npos) << said;
     EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
     EXPECT_EQ(dlg->ChosenPath(), "/nonexistent/firmware.dat");
 }
