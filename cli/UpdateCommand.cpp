@@ -12,13 +12,16 @@
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
 #include "cli/FileDescriptors.h"
+#include "cli/InterruptGuard.h"
 #include "cli/OutcomeTable.h"
 #include "cli/TerminalServices.h"
+#include "engine/VersionTexts.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
 #include "records/UpdateRecording.h"
 #include "system/SystemSleepInhibitor.h"
 #include "system/Utf8Path.h"
+#include "texts/TextTable.h"
 #include "ui/CUpdateDlg.h"
 #include "protocol/Products.h"
 
@@ -54,6 +57,11 @@ TerminalSettings SettingsFor(const CommandArgs& args, const DeviceSession& devic
     return settings;
 }
 
+std::string InterruptWarning(CUpdateDlg& dlg)
+{
+    return Format(dlg.LoadText(TextInterruptQuestion).c_str(), InterruptGraceSeconds);
+}
+
 // Clicks through the dialog as a person would, and waits for the worker.
 void DriveDialog(CUpdateDlg& dlg, TerminalServices& services, bool wireless)
 {
@@ -63,6 +71,7 @@ void DriveDialog(CUpdateDlg& dlg, TerminalServices& services, bool wireless)
         services.CheckRadio(IDC_WIRELESS);
         dlg.OnWirelessRoute();
     }
+    const InterruptGuard interrupts(dlg.CurrentUpdate().updating, InterruptWarning(dlg));
     dlg.StartUpdate();
     dlg.WaitForUpdate();
     dlg.OnDestroy();  // the wireless route's poll
@@ -94,7 +103,8 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     const UpdateOutcome outcome = dlg.Outcome();
     const OutcomeRow& row = OutcomeRowFor(outcome);
     if (outcome == UpdateOutcome::FileUnreadable)
-        PrintError("cannot open " + dlg.ChosenPath() + ": " + WhyUnreadable(dlg.ChosenPath()));
+        PrintError("cannot open " + dlg.ChosenPath() + ": " +
+                   (dlg.FileProblem().empty() ? WhyUnreadable(dlg.ChosenPath()) : dlg.FileProblem()));
     else
         PrintError(row.summary(dlg.ReportedVersion(), dlg.Header().versionWord()));
     if (row.status == ExitNoDevice) {

@@ -3,6 +3,10 @@
 #include "image/FirmwareFormat.h"
 #include "image/LockedFile.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // Reads from the file at `path`, opened anew (and closed again) for each read.
@@ -39,9 +43,21 @@ HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& hea
 }
 
 ImageReadResult ReadFirmwareImage(const std::string& path, FirmwareImage& firmware, std::uint64_t* fileLength,
-                                  std::string* lockFallback)
+                                  std::string* lockFallback, HeldFileWait heldWait)
 {
-    LockedFile file(path);
+    const std::uint32_t step = std::max<std::uint32_t>(heldWait.stepMs, 1);
+    std::optional<LockedFile> opened;
+    opened.emplace(path);
+    for (std::uint32_t waited = 0; !opened->IsOpen() && opened->HeldByAnother() && waited < heldWait.totalMs;
+         waited += step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        opened.emplace(path);
+    }
+    const LockedFile& file = *opened;
+    if (!file.IsOpen()) {
+        firmware.openError = file.OpenError();
+        return file.HeldByAnother() ? ImageReadResult::HeldByAnother : ImageReadResult::CannotOpen;
+    }
     FirmwareHeader header = firmware.header;
     switch (ReadHeaderOf(file, header, fileLength, lockFallback)) {
     case HeaderReadResult::CannotOpen: return ImageReadResult::CannotOpen;

@@ -52,12 +52,22 @@ inline constexpr std::uint32_t MaxFirmwareImage = 16u * 1024 * 1024;
 struct FirmwareImage {
     FirmwareHeader header{};
     std::vector<std::uint8_t> image;  // header.imageSize() bytes
+    std::string openError;            // why it could not be opened, in words; empty when it was
+};
+
+// How long a file that another program holds is tried again: a virus
+// scanner, a sync client or a preview lets a just-downloaded file go within
+// moments.
+struct HeldFileWait {
+    std::uint32_t totalMs = 2000;
+    std::uint32_t stepMs = 100;
 };
 
 // What reading a whole firmware file found.
 enum class ImageReadResult {
     Ok,                 // header and image read; the file is closed again
-    CannotOpen,         // as for the header
+    CannotOpen,         // missing, unreadable or not a regular file; `openError` says which
+    HeldByAnother,      // another program still held it when the wait ended
     TooShortForHeader,  // as for the header
     TooShortForImage,   // as for the header; `firmware.header` is filled in
     TooLarge,           // the file holds an image over MaxFirmwareImage; header filled in
@@ -65,7 +75,9 @@ enum class ImageReadResult {
 };
 
 // Reads the header and the image of the file at `path` through one open,
-// then closes it. `firmware` is changed only as told above. `fileLength`
-// and `lockFallback` as for ReadFirmwareHeader.
+// then closes it; while another program holds the file, the open is tried
+// again for `heldWait`. `firmware` is changed only as told above.
+// `fileLength` and `lockFallback` as for ReadFirmwareHeader.
 ImageReadResult ReadFirmwareImage(const std::string& path, FirmwareImage& firmware,
-                                  std::uint64_t* fileLength = nullptr, std::string* lockFallback = nullptr);
+                                  std::uint64_t* fileLength = nullptr, std::string* lockFallback = nullptr,
+                                  HeldFileWait heldWait = {});

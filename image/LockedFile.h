@@ -17,6 +17,11 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // Why it was not opened: another program holds the file (its lock on
+    // Linux, a sharing violation on Windows), a moment's matter as a rule;
+    // and the reason in words, for the user.
+    bool HeldByAnother() const { return heldByAnother_; }
+    const std::string& OpenError() const { return openError_; }
 
     // Empty when the file is open under the exclusive lock, or was not
     // opened; otherwise one line for the debug output that says how the file
@@ -31,4 +36,6 @@ public:
 private:
     int fd_ = -1;
     std::string lockFallback_;
+    bool heldByAnother_ = false;
+    std::string openError_;
 };

@@ -52,6 +52,25 @@ const std::map<int, Entry>& Table()
           "The device refused the data at 0x%x %u times in a row. The update was stopped.\n"}},
         {TextStartFailed,
          {"无法启动更新。\n", "The update could not be started.\n"}},
+        // What a real machine does around an update: stray keys, Ctrl+C,
+        // other programs holding the file, shut-downs.
+        {TextStopUpdateQuestion,
+         {"正在写入固件。如果现在停止，在再次运行更新之前键盘可能无法使用。\n\n要停止更新吗？",
+          "The firmware is being written. If you stop now, the keyboard may not work until the update "
+          "is run again.\n\nStop the update?"}},
+        {TextInterruptQuestion,
+         {"正在写入固件。如果现在停止，在再次运行更新之前键盘可能无法使用。要停止更新，请在 %u 秒内再按一次 Ctrl+C。\n",
+          "The firmware is being written. If you stop now, the keyboard may not work until the update "
+          "is run again. To stop the update, press Ctrl+C again within %u seconds.\n"}},
+        {TextFileHeld,
+         {"另一个程序正在使用该固件文件，无法打开。请关闭该程序后重试。未向设备写入任何内容。\n",
+          "Another program has the firmware file open, so it cannot be read. Close that program and "
+          "try again. Nothing was written to the device.\n"}},
+        {TextFileOpenFailed,
+         {"无法打开固件文件：%s。未向设备写入任何内容。\n",
+          "The firmware file could not be opened: %s. Nothing was written to the device.\n"}},
+        {TextShutdownBlocked,
+         {"正在更新键盘固件：请勿关机", "Updating the keyboard's firmware: do not turn off"}},
     };
     return table;
 }

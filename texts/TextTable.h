@@ -27,6 +27,12 @@ inline constexpr int TextEraseRefused = 43;           // %x block address
 inline constexpr int TextDeviceNotBack = 44;          // no arguments
 inline constexpr int TextChunkRefused = 45;           // %x chunk address, %u times
 inline constexpr int TextStartFailed = 46;            // no arguments
+// Texts for what a real machine does around an update.
+inline constexpr int TextStopUpdateQuestion = 50;     // no arguments
+inline constexpr int TextInterruptQuestion = 51;      // %u seconds
+inline constexpr int TextFileHeld = 52;               // no arguments
+inline constexpr int TextFileOpenFailed = 53;         // %s reason
+inline constexpr int TextShutdownBlocked = 54;        // no arguments
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

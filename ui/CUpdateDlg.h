@@ -35,6 +35,12 @@ public:
     void OnClose();
     // Stops the dongle poll, for a front end that is done with the dialog.
     void OnDestroy();
+    // While an update writes, Enter and Esc do nothing: a stray key must not
+    // abandon a half-written device.
+    bool TakesDialogKeys() const;
+    // For the close box: true when no update runs; during one, asks whether
+    // to stop it (the default answer keeps it going) and says what the user chose.
+    bool MayClose();
 
     // --- the update request (the update button) ---
     // On the UI thread: the file dialog and the file's read; then the
@@ -81,6 +87,8 @@ public:
     const FirmwareHeader& Header() const { return m_header; }
     const std::string& ChosenPath() const { return m_path; }
     std::uint32_t DeviceVersion() const { return m_deviceVersion; }
+    // Why the chosen file could not be opened or read; empty when it was.
+    const std::string& FileProblem() const { return m_fileProblem; }
     // Set last of all when an update ends, after the controls are given back.
     UpdateOutcome Outcome() const { return m_outcome.load(); }
     // Version the device reported after the update (0 when it did not answer).
@@ -152,6 +160,7 @@ private:
     // The chosen file's image, read with its header in one open: the
     // confirmation describes these bytes, and the update programs them.
     std::vector<std::uint8_t> m_image;
+    std::string m_fileProblem;
     std::uint32_t m_deviceVersion = 0;
 
     std::atomic<UpdateOutcome> m_outcome{UpdateOutcome::None};

@@ -9,6 +9,7 @@
 #include "protocol/Queries.h"
 #include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/Utf16Units.h"
 #include "texts/TextTable.h"
 #include "protocol/Products.h"
 
@@ -120,8 +121,9 @@ bool CUpdateDlg::ChooseFile()
 {
     const std::string fileType = LoadText(TextFileType) + "(*.dat)";
     std::string directory = m_ui.CurrentDirectory();
-    // A longer directory does not fit; the file dialog then opens at its own place.
-    if (directory.size() >= CurrentDirectoryBuffer) directory.clear();
+    // A longer directory does not fit; the file dialog then opens at its own
+    // place. The buffer holds characters (UTF-16 units), not UTF-8 bytes.
+    if (Utf16Units(directory) >= CurrentDirectoryBuffer) directory.clear();
     std::string chosen;
     if (!m_ui.OpenFileDialog(this, fileType, "*.dat", "*.*", directory, chosen)) {
         SetOutcome(UpdateOutcome::FileDialogCancelled);
@@ -138,9 +140,10 @@ bool CUpdateDlg::ChooseFile()
 // written to a device from such a file.
 bool CUpdateDlg::ReadChosenHeader()
 {
+    m_fileProblem.clear();
     std::uint64_t length = 0;
     std::string lockFallback;  // the filesystem gave no exclusive lock (NFS): say how the file is read
-    FirmwareImage firmware{m_header, {}};
+    FirmwareImage firmware{m_header, {}, {}};
     const ImageReadResult read = ReadFirmwareImage(m_path, firmware, &length, &lockFallback);
     if (!lockFallback.empty()) m_ui.DebugOutput(lockFallback);
     m_header = firmware.header;
@@ -148,8 +151,17 @@ bool CUpdateDlg::ReadChosenHeader()
     switch (read) {
     case ImageReadResult::Ok:
         return true;
+    case ImageReadResult::HeldByAnother:
+        m_fileProblem = firmware.openError;
+        ShowText(LoadText(TextFileHeld));
+        SetOutcome(UpdateOutcome::FileUnreadable);
+        return false;
     case ImageReadResult::CannotOpen:
     case ImageReadResult::ReadFailed:
+        // Said, where the dialog used to stop in silence: the user picked a
+        // file and must learn why nothing happens.
+        m_fileProblem = read == ImageReadResult::ReadFailed ? "its bytes could not be read" : firmware.openError;
+        ShowText(Format(LoadText(TextFileOpenFailed).c_str(), m_fileProblem.c_str()));
         SetOutcome(UpdateOutcome::FileUnreadable);
         return false;
     case ImageReadResult::TooShortForHeader:

@@ -10,7 +10,9 @@
 #include "texts/UiLanguage.h"
 
 // Buttons of a message box and the answers it gives.
-enum class MsgButtons { Ok, OkCancel };
+// OkCancelDefaultCancel: Enter answers Cancel, for a question whose safe
+// answer is No.
+enum class MsgButtons { Ok, OkCancel, OkCancelDefaultCancel };
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 

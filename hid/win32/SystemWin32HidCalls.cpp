@@ -60,8 +60,6 @@ BOOL SystemWin32HidCalls::GetOverlappedResult(HANDLE file, OVERLAPPED* overlappe
     return ::GetOverlappedResult(file, overlapped, transferred, wait);
 }
 
-BOOL SystemWin32HidCalls::CancelIo(HANDLE file) { return ::CancelIo(file); }
-
 BOOL SystemWin32HidCalls::CancelIoEx(HANDLE file, OVERLAPPED* overlapped) { return ::CancelIoEx(file, overlapped); }
 
 BOOL SystemWin32HidCalls::CloseHandle(HANDLE object) { return ::CloseHandle(object); }

@@ -35,7 +35,6 @@ public:
     virtual BOOL WriteFile(HANDLE file, const void* bytes, DWORD length, OVERLAPPED* overlapped) = 0;
     virtual BOOL ReadFile(HANDLE file, void* bytes, DWORD length, OVERLAPPED* overlapped) = 0;
     virtual BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) = 0;
-    virtual BOOL CancelIo(HANDLE file) = 0;
     virtual BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped) = 0;
     virtual BOOL CloseHandle(HANDLE object) = 0;
 };
@@ -60,7 +59,6 @@ public:
     BOOL WriteFile(HANDLE file, const void* bytes, DWORD length, OVERLAPPED* overlapped) override;
     BOOL ReadFile(HANDLE file, void* bytes, DWORD length, OVERLAPPED* overlapped) override;
     BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) override;
-    BOOL CancelIo(HANDLE file) override;
     BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped) override;
     BOOL CloseHandle(HANDLE object) override;
 };

@@ -19,13 +19,18 @@ std::atomic<FileLockCall> g_lockCall{::flock};
 // open itself from waiting (a FIFO without a writer would wait for ever);
 // anything but a regular file is then refused, and for the reads that follow
 // the flag is cleared again.
-int OpenRegularFile(const std::string& path)
+int OpenRegularFile(const std::string& path, std::string& error)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        error = std::generic_category().message(errno);
+        return -1;
+    }
     struct stat info {};
-    const int flags = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fcntl(fd, F_GETFL) : -1;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const int flags = regular ? fcntl(fd, F_GETFL) : -1;
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = regular ? std::generic_category().message(errno) : "not a regular file";
         close(fd);
         return -1;
     }
@@ -75,10 +80,12 @@ FileLockCall ReplaceFileLockCall(FileLockCall call) { return g_lockCall.exchange
 
 LockedFile::LockedFile(const std::string& path)
 {
-    fd_ = OpenRegularFile(path);
+    fd_ = OpenRegularFile(path, openError_);
     if (fd_ >= 0 && !LockForReading(fd_, path, lockFallback_)) {
         close(fd_);
         fd_ = -1;
+        heldByAnother_ = true;
+        openError_ = "another program has it open";
     }
 }
 

@@ -9,21 +9,44 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <string>
+
 #include "system/win32/WideText.h"
 
 namespace {
 
-HANDLE OpenNotShared(const std::string& path)
+// The system's words for `error`, without the line break it ends with.
+std::string SystemErrorText(DWORD error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+    if (text != nullptr) ::LocalFree(text);
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
+        words.pop_back();
+    return words.empty() ? "error " + std::to_string(error) : Utf8FromWide(words);
+}
+
+HANDLE OpenNotShared(const std::string& path, bool& heldByAnother, std::string& error)
 {
     const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return file;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD why = ::GetLastError();
+        // A scanner, a sync client, the indexer or a preview has it open.
+        heldByAnother = why == ERROR_SHARING_VIOLATION || why == ERROR_LOCK_VIOLATION;
+        error = heldByAnother ? "another program has it open" : SystemErrorText(why);
+        return file;
+    }
     // Only a regular file on a disk: no device, pipe or console.
     BY_HANDLE_FILE_INFORMATION info{};
     const bool regular = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (regular) return file;
     ::CloseHandle(file);
+    error = "not a regular file";
     return INVALID_HANDLE_VALUE;
 }
 
@@ -33,10 +56,12 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 
 LockedFile::LockedFile(const std::string& path)
 {
-    const HANDLE file = OpenNotShared(path);
+    const HANDLE file = OpenNotShared(path, heldByAnother_, openError_);
     if (file == INVALID_HANDLE_VALUE) return;
     fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-    if (fd_ < 0) ::CloseHandle(file);
+    if (fd_ >= 0) return;
+    ::CloseHandle(file);
+    openError_ = "no file descriptor left";
 }
 
 LockedFile::~LockedFile()

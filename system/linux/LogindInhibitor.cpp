@@ -15,7 +15,7 @@ bool LogindInhibitor::Acquire()
     int fd = -1;
     const int called = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
                                           "org.freedesktop.login1.Manager", "Inhibit", &error, &reply, "ssss",
-                                          "sleep", "Corvane Keyboard Update",
+                                          "shutdown:sleep", "Corvane Keyboard Update",
                                           "A firmware update is being written to a keyboard", "block");
     // The descriptor belongs to the reply: keep a copy of our own.
     if (called >= 0 && sd_bus_message_read(reply, "h", &fd) >= 0) fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);

@@ -59,7 +59,10 @@ std::vector<std::string> CleanEnvironment(const std::map<std::string, std::strin
 }
 
 // Reads the descriptors until each reaches its end, then reaps the child.
-int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources)
+// `onRead` is told after each read. Returns the exit status (-1 when it did
+// not exit by itself) and the signal that ended it in `signal`.
+int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources, int* signal = nullptr,
+            const std::function<void()>& onRead = {})
 {
     const auto deadline = std::chrono::steady_clock::now() + HangGuard;
     while (!sources.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -71,6 +74,7 @@ int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources)
             char buffer[4096];
             const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) sources[i].second->append(buffer, static_cast<std::size_t>(got));
+            if (got > 0 && onRead) onRead();
             if (got <= 0) {  // end of output (a pty answers EIO once the child is gone)
                 ::close(fds[i].fd);
                 sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(i));
@@ -81,6 +85,7 @@ int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources)
     for (const auto& source : sources) ::close(source.first);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (signal != nullptr && WIFSIGNALED(status)) *signal = WTERMSIG(status);
     return WIFEXITED(status) && sources.empty() ? WEXITSTATUS(status) : -1;
 }
 
@@ -104,6 +109,36 @@ CliResult RunCli(const std::vector<std::string>& args, const std::map<std::strin
     ::close(errPipe[1]);
     CliResult result;
     result.status = Collect(child, {{outPipe[0], &result.out}, {errPipe[0], &result.err}});
+    return result;
+}
+
+CliResult RunCliSignalling(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                           const std::string& cue, const std::vector<int>& signals)
+{
+    const std::vector<std::string> environment = CleanEnvironment(env);
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int devNull = ::open("/dev/null", O_RDONLY);
+        ::dup2(devNull, STDIN_FILENO);
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        Exec(args, environment);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    CliResult result;
+    std::size_t sent = 0;
+    std::size_t seenAtLast = 0;
+    const auto sendDue = [&] {
+        if (sent == signals.size() || result.err.find(cue) == std::string::npos) return;
+        if (sent > 0 && result.err.size() <= seenAtLast) return;
+        seenAtLast = result.err.size();
+        ::kill(child, signals[sent++]);
+    };
+    result.status = Collect(child, {{outPipe[0], &result.out}, {errPipe[0], &result.err}}, &result.signal, sendDue);
     return result;
 }
 

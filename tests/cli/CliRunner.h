@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,10 +14,16 @@ struct CliResult {
     int status = -1;  // exit status; -1 when it did not end by itself (killed after a long guard)
     std::string out;  // stdout
     std::string err;  // stderr
+    int signal = 0;   // the signal that ended it, 0 when it exited
 };
 
 // stdin is /dev/null, stdout and stderr are pipes: no terminal anywhere.
 CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
+
+// As RunCli; once stderr shows `cue`, sends each of `signals` in turn, the
+// next one only after stderr has grown past what it showed at the last.
+CliResult RunCliSignalling(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                           const std::string& cue, const std::vector<int>& signals);
 
 // On a pseudo-terminal (stdin, stdout and stderr all on it), typing `input`.
 // Returns everything the terminal showed in `out`.

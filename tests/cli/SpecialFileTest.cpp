@@ -3,7 +3,10 @@
 // a writer that never comes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/cli/CliRunner.h"
 
@@ -38,7 +41,26 @@ TEST(SpecialFile, InfoAndUpdateRefuseAFifoOrAFolderAsTheyRefuseAMissingFile)
 
         const CliResult update = RunCli({scenario, "update", path, "--yes"});
         EXPECT_EQ(update.status, 4);
-        EXPECT_EQ(update.out, "");  // the dialog shows nothing for a file it cannot open
+        EXPECT_EQ(update.out, "The firmware file could not be opened: not a regular file. Nothing was written to the "
+                              "device.\n");  // the dialog's message
         EXPECT_NE(update.err.find("cannot open " + path + ": not a regular file"), std::string::npos) << update.err;
     }
+}
+
+// Another program's lock on the firmware file (a sync client, a scanner):
+// tried again for a moment, then refused with the reason, nothing written.
+TEST(SpecialFile, UpdateOfAFileAnotherProgramHoldsSaysSo)
+{
+    TempDir dir;
+    const std::string firmware = dir.Write("held.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(4096)));
+    const int holder = ::open(firmware.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const CliResult update =
+        RunCli({"--emulate=" + dir.Write("test.scn", FastScenario()), "update", firmware, "--yes"});
+    ::close(holder);
+    EXPECT_EQ(update.status, 4);
+    EXPECT_NE(update.out.find("Another program has the firmware file open"), std::string::npos) << update.out;
+    EXPECT_NE(update.err.find("cannot open " + firmware + ": another program has it open"), std::string::npos)
+        << update.err;
+    EXPECT_EQ(update.err.find("progress"), std::string::npos) << "nothing was written";
 }

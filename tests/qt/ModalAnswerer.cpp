@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTest>
 
 ModalAnswerer::ModalAnswerer()
 {
@@ -22,6 +23,7 @@ void ModalAnswerer::Look()
         const Answer answer = boxAnswers_.empty() ? Answer::Ok : boxAnswers_.front();
         if (!boxAnswers_.empty()) boxAnswers_.pop_front();
         if (answer == Answer::CloseBox) box->close();
+        else if (answer == Answer::Enter) QTest::keyClick(box, Qt::Key_Return);
         else box->button(answer == Answer::Ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         lastSeen_ = modal;

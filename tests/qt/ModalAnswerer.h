@@ -15,7 +15,8 @@ class QWidget;
 // shows and answers it from a script.
 class ModalAnswerer : public QObject {
 public:
-    enum class Answer { Ok, Cancel, CloseBox };
+    // Enter: the Return key on the box, which takes its default button.
+    enum class Answer { Ok, Cancel, CloseBox, Enter };
     struct SeenBox {
         QString text;
         QString title;

@@ -5,7 +5,7 @@
 #include "system/linux/LogindInhibitor.h"
 #include "tests/system/FakeLogind.h"
 
-TEST(LogindInhibitor, HoldsASleepLockUntilReleased)
+TEST(LogindInhibitor, HoldsAShutdownAndSleepLockUntilReleased)
 {
     FakeLogind logind;
     ASSERT_TRUE(logind.Ready());
@@ -14,7 +14,7 @@ TEST(LogindInhibitor, HoldsASleepLockUntilReleased)
         LogindInhibitor inhibitor;
         ASSERT_TRUE(inhibitor.Acquire());
         EXPECT_EQ(logind.Calls(), std::vector<std::string>{
-                                      "sleep|Corvane Keyboard Update|A firmware update is being written to a keyboard|block"});
+                                      "shutdown:sleep|Corvane Keyboard Update|A firmware update is being written to a keyboard|block"});
         EXPECT_TRUE(logind.LockHeld());
         inhibitor.Release();
         EXPECT_TRUE(logind.LockReleased());

@@ -47,6 +47,34 @@ TEST_F(UpdateBench, TheFileDialogOffersDatFilesFromTheCurrentDirectory)
     EXPECT_EQ(ui.FileDialogs().at(1).filter, "文件类型中显示的内容(*.dat)");
 }
 
+// The 256-character buffer counts characters as Windows does (UTF-16
+// units), not UTF-8 bytes: a folder of Chinese characters fits while its
+// characters do.
+TEST_F(UpdateBench, TheCurrentDirectoryFitsByItsCharactersNotItsBytes)
+{
+    struct Case {
+        std::string directory;
+        bool kept;
+    };
+    std::string chinese = "/";
+    for (int i = 0; i < 86; ++i) chinese += "固";  // 87 characters, 259 bytes
+    std::string astral = "/";
+    for (int i = 0; i < 127; ++i) astral += "\xF0\x9F\x98\x80";  // 255 units: fits
+    const std::vector<Case> cases = {{chinese, true},
+                                     {"/" + std::string(254, 'a'), true},
+                                     {"/" + std::string(255, 'a'), false},
+                                     {astral, true},
+                                     {astral + "\xF0\x9F\x98\x80", false}};
+    Start();
+    ui.AnswerFileDialog(std::nullopt);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ui.SetCurrentDirectory(cases[i].directory);
+        dlg->StartUpdate();
+        ASSERT_EQ(ui.FileDialogs().size(), i + 1);
+        EXPECT_EQ(ui.FileDialogs()[i].initialDir, cases[i].kept ? cases[i].directory : "") << "case " << i;
+    }
+}
+
 TEST_F(UpdateBench, CancelClosesTheDeviceAndLeavesEverythingAsItWas)
 {
     Start();
@@ -150,7 +178,12 @@ TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
     Start();
     ui.AnswerFileDialog("/nonexistent/firmware.dat");
     dlg->StartUpdate();
-    EXPECT_TRUE(ui.Boxes().empty());
+    // The reason is the system's own words ("No such file or directory" on Linux).
+    ASSERT_EQ(ui.BoxTexts().size(), 1u);
+    const std::string said = ui.BoxTexts()[0];
+    EXPECT_EQ(said.rfind("The firmware file could not be opened: ", 0), 0u) << said;
+    EXPECT_NE(said.find(". Nothing was written to the device.\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("another program"), std::string::npos) << said;
     EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
     EXPECT_EQ(dlg->ChosenPath(), "/nonexistent/firmware.dat");
 }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "image/FirmwareFile.h"
 #include "image/LockedFile.h"
 #include "system/win32/WideText.h"
 
@@ -58,6 +59,27 @@ TEST_F(NotSharedFile, AFileAnotherProgramHasOpenIsNotOpened)
     EXPECT_FALSE(LockedFile(path).IsOpen());
     ::CloseHandle(other);
     EXPECT_TRUE(LockedFile(path).IsOpen());
+}
+
+// A scanner or a sync client holding the file: a sharing violation, told
+// apart from every other failure, tried again, and then named.
+TEST_F(NotSharedFile, AFileAnotherProgramHoldsIsTriedAgainThenNamedAsHeld)
+{
+    const HANDLE other = OpenForReading(FILE_SHARE_READ);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const LockedFile held(path);
+    EXPECT_TRUE(held.HeldByAnother());
+    EXPECT_EQ(held.OpenError(), "another program has it open");
+    FirmwareImage firmware;
+    EXPECT_EQ(ReadFirmwareImage(path, firmware, nullptr, nullptr, HeldFileWait{300, 50}),
+              ImageReadResult::HeldByAnother);
+    EXPECT_EQ(firmware.openError, "another program has it open");
+    ::CloseHandle(other);
+
+    const LockedFile missing(path + ".missing");
+    EXPECT_FALSE(missing.HeldByAnother());
+    EXPECT_FALSE(missing.OpenError().empty());
+    EXPECT_EQ(missing.OpenError().find("another program"), std::string::npos) << missing.OpenError();
 }
 
 TEST_F(NotSharedFile, OnlyRegularFilesAreOpened)

@@ -69,17 +69,6 @@ BOOL RecordingFileCalls::GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped
     return overlapped->Internal == ERROR_SUCCESS;
 }
 
-// Every I/O this thread started on the handle, held writes included.
-BOOL RecordingFileCalls::CancelIo(HANDLE file)
-{
-    log.push_back("CancelIo");
-    if (beforeCancel) beforeCancel(lastRead_);
-    for (std::size_t i = 0; i < held.size(); ++i)
-        if (held[i].file == file && held[i].thread == ::GetCurrentThreadId())
-            FinishHeldWrite(i, ERROR_OPERATION_ABORTED);
-    return SystemWin32HidCalls::CancelIo(file);
-}
-
 // Only the I/O whose completion record is given.
 BOOL RecordingFileCalls::CancelIoEx(HANDLE file, OVERLAPPED* overlapped)
 {

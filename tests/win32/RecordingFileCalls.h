@@ -1,9 +1,8 @@
 #pragma once
 // Windows tests: the real file calls, written down in order; on request a
-// write is held "in progress" until the test lets it finish. The cancel
-// calls treat held writes as Windows documents: CancelIo ends every I/O the
-// calling thread started on the handle, CancelIoEx only the one it names
-// (wine's pipes cannot show the difference).
+// write is held "in progress" until the test lets it finish. CancelIoEx
+// treats held writes as Windows documents: it ends only the I/O it names
+// (wine's pipes cannot show that).
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +11,7 @@
 
 class RecordingFileCalls : public SystemWin32HidCalls {
 public:
-    // "ReadFile", "CancelIo", "GetOverlappedResult wait", "WriteFile", "CancelIoEx", "CloseHandle", ...
+    // "ReadFile", "CancelIoEx", "GetOverlappedResult wait", "WriteFile", "CancelIoEx", "CloseHandle", ...
     std::vector<std::string> log;
 
     // Writes from now on are held: WriteFile answers ERROR_IO_PENDING and
@@ -39,7 +38,6 @@ public:
     BOOL WriteFile(HANDLE file, const void* bytes, DWORD length, OVERLAPPED* overlapped) override;
     BOOL ReadFile(HANDLE file, void* bytes, DWORD length, OVERLAPPED* overlapped) override;
     BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) override;
-    BOOL CancelIo(HANDLE file) override;
     BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped) override;
     BOOL CloseHandle(HANDLE object) override;
 

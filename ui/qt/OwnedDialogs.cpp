@@ -61,8 +61,8 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
     DismissableBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
-    if (buttons == MsgButtons::OkCancel) box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(ok);
+    QPushButton* cancel = buttons == MsgButtons::Ok ? nullptr : box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(buttons == MsgButtons::OkCancelDefaultCancel ? cancel : ok);
     FitCaption(box);
     box.exec();
     return box.clickedButton() == ok && !box.Dismissed() ? IDOK : IDCANCEL;

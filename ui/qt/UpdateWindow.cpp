@@ -169,6 +169,7 @@ QWidget* UpdateWindow::Control(ControlHandle id) const
 void UpdateWindow::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((enter || event->key() == Qt::Key_Escape) && !logic_.TakesDialogKeys()) return;  // an update writes
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && modifiers == Qt::NoModifier) {
         // The focused update button has taken its own Enter already.
@@ -180,6 +181,10 @@ void UpdateWindow::keyPressEvent(QKeyEvent* event)
 
 void UpdateWindow::closeEvent(QCloseEvent* event)
 {
+    if (!logic_.MayClose()) {  // the user keeps the update going
+        event->ignore();
+        return;
+    }
     logic_.OnClose();
     QDialog::closeEvent(event);
 }

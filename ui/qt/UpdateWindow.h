@@ -33,10 +33,11 @@ public:
 
 protected:
     // Enter clicks the update button when it has the focus and ends the
-    // dialog (OK) anywhere else; Esc ends it (Cancel).
+    // dialog (OK) anywhere else; Esc ends it (Cancel). Neither does
+    // anything while an update writes.
     void keyPressEvent(QKeyEvent* event) override;
-    // The close box: the logic lets go of the worker's handle, then the
-    // dialog ends with Cancel, even while an update runs.
+    // The close box: during an update the logic asks first; then it lets go
+    // of the worker's handle and the dialog ends with Cancel.
     void closeEvent(QCloseEvent* event) override;
     // Minimized, the window shows its icon centred.
     void paintEvent(QPaintEvent* event) override;

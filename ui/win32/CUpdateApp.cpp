@@ -6,8 +6,10 @@
 
 #include "system/SystemSleepInhibitor.h"
 #include "system/win32/WideText.h"
+#include "texts/TextTable.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/win32/OwnedBoxes.h"
+#include "ui/win32/ShutdownBlock.h"
 #include "ui/win32/UpdateDialog.h"
 #include "ui/win32/Win32WindowServices.h"
 
@@ -27,12 +29,15 @@ int CUpdateApp::InitInstance()
     }
     sleepInhibitor_ = MakeSystemSleepInhibitor();
     services_ = std::make_unique<Win32WindowServices>();
+    shutdownBlock_ = std::make_unique<ShutdownBlock>(
+        *sleepInhibitor_, WideFromUtf8(LoadText(services_->UserUiLanguage(), TextShutdownBlocked)));
     recording_ = std::make_unique<UpdateRecording>(devices_.Top(), *services_, RecordStore(DefaultRecordFolder()));
     recording_->SetEmulated(devices_.Emulator() != nullptr);
     dialog_ = std::make_unique<CUpdateDlg>(recording_->Services(), recording_->Backend());
     dialog_->SetUpdateObserver(&recording_->Observer());
-    dialog_->SetSleepInhibitor(sleepInhibitor_.get());
+    dialog_->SetSleepInhibitor(shutdownBlock_.get());
     window_ = std::make_unique<UpdateDialog>(*dialog_, *services_, devices_.DeviceChanges(), instance_);
+    window_->SetShutdownBlock(shutdownBlock_.get());
     window_->DoModal();
     return 0;
 }

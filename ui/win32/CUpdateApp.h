@@ -8,6 +8,7 @@
 #include "records/UpdateRecording.h"
 
 class CUpdateDlg;
+class ShutdownBlock;
 class UpdateDialog;
 class Win32WindowServices;
 
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<SleepInhibitor> sleepInhibitor_;
     DeviceAssembly devices_;
     std::unique_ptr<Win32WindowServices> services_;
+    std::unique_ptr<ShutdownBlock> shutdownBlock_;  // the sleep hold and the refused end of the session
     std::unique_ptr<UpdateRecording> recording_;  // every update's record, under the dialog
     std::unique_ptr<CUpdateDlg> dialog_;
     std::unique_ptr<UpdateDialog> window_;

@@ -25,7 +25,9 @@ std::wstring ApplicationName()
 
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, MsgButtons buttons)
 {
-    const UINT type = buttons == MsgButtons::OkCancel ? MB_OKCANCEL : MB_OK;
+    const UINT type = buttons == MsgButtons::Ok         ? MB_OK
+                      : buttons == MsgButtons::OkCancel ? MB_OKCANCEL
+                                                        : MB_OKCANCEL | MB_DEFBUTTON2;
     const int answer = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
     return answer == IDOK ? IDOK : IDCANCEL;
 }

@@ -1,5 +1,7 @@
 #include "ui/win32/UiThreadQueue.h"
 
+#include "ui/win32/PostCall.h"
+
 #include <utility>
 
 UiThreadQueue::UiThreadQueue()
@@ -21,8 +23,10 @@ void UiThreadQueue::Post(std::function<void()> work)
         queue_.push_back(std::move(work));
         ::SetEvent(pending_);
     }
-    // A wake-up that finds the queue already run finds nothing to do.
-    if (HWND window = window_.load()) ::PostMessageW(window, WakeMessage, 0, 0);
+    // A wake-up that finds the queue already run finds nothing to do. One
+    // that cannot be posted (a full queue) leaves the work queued: a wait
+    // runs it, and so does the next wake-up of either kind.
+    if (HWND window = window_.load(); window != nullptr && !PostWakeUp(window, WakeMessage)) wakeLost_ = true;
 }
 
 void UiThreadQueue::RunQueued()

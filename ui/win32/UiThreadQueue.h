@@ -38,9 +38,13 @@ public:
     // A manual-reset event, signalled while work waits in the queue.
     HANDLE PendingEvent() const { return pending_; }
 
+    // Whether a wake-up could not be posted since the last ask.
+    bool TakeLostWake() { return wakeLost_.exchange(false); }
+
 private:
     const DWORD uiThread_;
     std::atomic<HWND> window_{nullptr};
+    std::atomic<bool> wakeLost_{false};
     HANDLE pending_;
     std::mutex mutex_;
     std::deque<std::function<void()>> queue_;

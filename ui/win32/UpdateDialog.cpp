@@ -3,6 +3,7 @@
 #include "hid/DeviceChangeSource.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/win32/ResourceIds.h"
+#include "ui/win32/ShutdownBlock.h"
 #include "ui/win32/Win32WindowServices.h"
 
 static_assert(IDC_PROGRESS_BAR == IDC_PROGRESS && IDC_UPDATE_BUTTON == IDC_UPDATE &&
@@ -72,6 +73,11 @@ INT_PTR CALLBACK UpdateDialog::Procedure(HWND window, UINT message, WPARAM wPara
 
 INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT answer = 0;
+    if (shutdownBlock_ != nullptr && shutdownBlock_->Handle(message, answer)) {
+        ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, answer);  // the dialog manager's way to answer
+        return TRUE;
+    }
     switch (message) {
     case UiThreadQueue::WakeMessage:
         services_.RunPostedChanges();
@@ -94,6 +100,7 @@ INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_CLOSE:
+        if (!logic_.MayClose()) return TRUE;  // the user keeps the update going
         logic_.OnClose();  // lets go of the worker's handle; the worker goes on
         ::EndDialog(window_, IDCANCEL);
         return TRUE;
@@ -115,6 +122,7 @@ void UpdateDialog::InitDialog(HWND window)
     ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     services_.Attach(window);
+    if (shutdownBlock_ != nullptr) shutdownBlock_->Attach(window);
     logic_.OnInitDialog();
     CentreOnMonitor(window);
     notices_.Register(window);
@@ -125,13 +133,14 @@ void UpdateDialog::InitDialog(HWND window)
 }
 
 // Enter on the focused update button arrives as its click; Enter elsewhere
-// as IDOK, Esc as IDCANCEL: both end the dialog, also during an update.
+// as IDOK, Esc as IDCANCEL: both end the dialog, but not while an update
+// writes.
 void UpdateDialog::OnCommand(int id, int code)
 {
     switch (id) {
     case IDOK:
     case IDCANCEL:
-        ::EndDialog(window_, id);
+        if (logic_.TakesDialogKeys()) ::EndDialog(window_, id);
         return;
     }
     if (code != BN_CLICKED) return;

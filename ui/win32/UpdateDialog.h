@@ -6,6 +6,7 @@
 
 class CUpdateDlg;
 class DeviceChangeSource;
+class ShutdownBlock;
 class Win32WindowServices;
 
 // The main window, built by the dialog manager from template 102. It holds
@@ -24,6 +25,9 @@ public:
     ~UpdateDialog();
     UpdateDialog(const UpdateDialog&) = delete;
     UpdateDialog& operator=(const UpdateDialog&) = delete;
+
+    // Answers the end of the session while an update writes; before DoModal.
+    void SetShutdownBlock(ShutdownBlock* block) { shutdownBlock_ = block; }
 
     // Runs the dialog modally until it ends; IDOK or IDCANCEL, -1 when the
     // window could not be made.
@@ -53,4 +57,5 @@ private:
     DeviceNotices notices_;
     NoticeBurst burst_;
     bool listening_ = false;
+    ShutdownBlock* shutdownBlock_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "system/win32/WideText.h"
+#include "ui/win32/PostCall.h"
 #include "ui/win32/OwnedBoxes.h"
 
 namespace {
@@ -222,11 +223,19 @@ void Win32WindowServices::PostToUiThread(std::function<void()> work)
         std::lock_guard lock(workMutex_);
         work_.push_back(std::move(work));
     }
-    ::PostMessageW(window, WorkMessage, 0, 0);
+    // Not posted (a full queue): the work stays queued for the next wake-up.
+    if (!PostWakeUp(window, WorkMessage)) workWakeLost_ = true;
+}
+
+void Win32WindowServices::RunPostedChanges()
+{
+    queue_.RunQueued();
+    if (workWakeLost_.exchange(false)) RunPostedWork();
 }
 
 void Win32WindowServices::RunPostedWork()
 {
+    if (queue_.TakeLostWake()) queue_.RunQueued();
     for (;;) {
         std::function<void()> work;
         {

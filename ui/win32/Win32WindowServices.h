@@ -32,7 +32,9 @@ public:
     void Detach();
     // The window procedure's part: runs the changes posted so far (on
     // UiThreadQueue::WakeMessage), and reads the radios anew after a click.
-    void RunPostedChanges() { queue_.RunQueued(); }
+    // Each of these two also runs the other's work whose wake-up could not
+    // be posted.
+    void RunPostedChanges();
     // The window procedure's part for PostToUiThread (on WorkMessage).
     void RunPostedWork();
     // The private message that tells the dialog to run posted work. Kept
@@ -78,6 +80,7 @@ private:
 
     UiThreadQueue queue_;
     std::atomic<HWND> workWindow_{nullptr};  // where WorkMessage goes; null once the dialog is gone
+    std::atomic<bool> workWakeLost_{false};  // a WorkMessage could not be posted
     std::mutex workMutex_;
     std::deque<std::function<void()>> work_;
     HWND dialog_ = nullptr;

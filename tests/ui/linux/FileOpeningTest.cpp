@@ -1,5 +1,6 @@
 // The update request's file: a special file is refused like a missing one,
-// without holding up the window; a file on a filesystem that cannot lock it
+// with a message and without holding up the window; a file held by another
+// program is tried again for a moment, then refused with a message; a file on a filesystem that cannot lock it
 // exclusively (NFS) is updated from all the same, with a debug line.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,8 +9,10 @@
 
 #include <cerrno>
 #include <future>
+#include <thread>
 
 #include "image/linux/FileLockCall.h"
+#include "tests/support/FirmwareFiles.h"
 #include "tests/support/UpdateBench.h"
 #include "tests/support/TempFolder.h"
 #include "protocol/Products.h"
@@ -44,7 +47,7 @@ private:
 
 }  // namespace
 
-TEST_F(UpdateBench, AFifoAFolderOrADeviceEndsTheRequestWithoutAMessage)
+TEST_F(UpdateBench, AFifoAFolderOrADeviceEndsTheRequestWithAMessageAndNoDeviceTouched)
 {
     TempFolder folder;
     const std::string fifo = folder.Path("fifo.dat");
@@ -65,7 +68,8 @@ TEST_F(UpdateBench, AFifoAFolderOrADeviceEndsTheRequestWithoutAMessage)
             if (writer >= 0) close(writer);
         }
         EXPECT_TRUE(returned) << "the update request did not return";
-        EXPECT_TRUE(ui.Boxes().empty());
+        EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"The firmware file could not be opened: not a regular "
+                                                          "file. Nothing was written to the device.\n"});
         EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
         EXPECT_TRUE(emulator->Transcript().empty());  // no device was touched
         EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
@@ -128,4 +132,55 @@ TEST_F(UpdateBench, TheFileChangingDuringAnUpdateChangesNothing)
         EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
         EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     }
+}
+
+// Another program's lock on the file, held by a descriptor of its own.
+class FileHolder {
+public:
+    explicit FileHolder(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~FileHolder() { Release(); }
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+    void Release()
+    {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(UpdateBench, AFileHeldByAnotherProgramIsTriedAgainThenRefusedWithAMessage)
+{
+    const TempFirmwareFile file(105, 0, KeyboardPid, std::vector<std::uint8_t>(4096, 0x5A));
+    {
+        Start();
+        FileHolder holder(file.Path());
+        Update(file.Path());
+        EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"Another program has the firmware file open, so it cannot "
+                                                          "be read. Close that program and try again. Nothing was "
+                                                          "written to the device.\n"});
+        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
+        EXPECT_EQ(dlg->FileProblem(), "another program has it open");
+        EXPECT_TRUE(emulator->Transcript().empty());
+        EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
+    }
+    // Let go within the wait: the request goes on to the confirmation.
+    TearDown();
+    ui.ClearRecords();
+    Start();
+    FileHolder holder(file.Path());
+    auto release = std::async(std::launch::async, [&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.Release();
+    });
+    Update(file.Path(), {IDCANCEL});
+    release.wait();
+    ASSERT_EQ(ui.BoxTexts().size(), 1u);
+    EXPECT_NE(ui.BoxTexts()[0].find("Firmware Version:  1.05"), std::string::npos) << ui.BoxTexts()[0];
+    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Cancelled);
 }
