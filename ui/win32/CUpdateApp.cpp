@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "system/SystemSleepInhibitor.h"
 #include "system/win32/WideText.h"
@@ -11,7 +12,9 @@
 #include "ui/win32/UpdateDialog.h"
 #include "ui/win32/Win32WindowServices.h"
 
-CUpdateApp::CUpdateApp(HINSTANCE instance) : instance_(instance) {}
+CUpdateApp::CUpdateApp(HINSTANCE instance, DeviceChoice devices) : instance_(instance), choice_(std::move(devices))
+{
+}
 CUpdateApp::~CUpdateApp() = default;
 
 int CUpdateApp::InitInstance()
@@ -19,10 +22,10 @@ int CUpdateApp::InitInstance()
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     std::string error;
-    if (!devices_.Open(DeviceChoiceFromEnvironment(), error)) {
+    if (!devices_.Open(choice_, error)) {
         // A GUI program has no standard error to say it on.
         const std::wstring name = ApplicationName();
-        ShowMessageBox(nullptr, WideFromUtf8(error), name, MsgButtons::Ok);
+        ShowMessageBox(nullptr, WideFromUtf8(error), name, MsgButtons::Ok, MessageKind::Warning);
         return 0;
     }
     sleepInhibitor_ = MakeSystemSleepInhibitor();
@@ -33,5 +36,7 @@ int CUpdateApp::InitInstance()
     dialog_->SetSleepInhibitor(sleepInhibitor_.get());
     window_ = std::make_unique<UpdateDialog>(*dialog_, *services_, devices_.DeviceChanges(), instance_);
     window_->DoModal();
+    if (!devices_.SaveState(error))
+        ShowMessageBox(nullptr, WideFromUtf8(error), ApplicationName(), MsgButtons::Ok, MessageKind::Warning);
     return 0;
 }

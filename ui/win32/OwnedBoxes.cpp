@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include "ui/win32/CaptionFitting.h"
+
 #include <vector>
 
 namespace {
@@ -23,9 +25,21 @@ std::wstring ApplicationName()
     return name;
 }
 
-int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, MsgButtons buttons)
+UINT BoxIcon(MessageKind kind)
 {
-    const UINT type = buttons == MsgButtons::OkCancel ? MB_OKCANCEL : MB_OK;
+    switch (kind) {
+    case MessageKind::Question: return MB_ICONQUESTION;
+    case MessageKind::Information: return MB_ICONINFORMATION;
+    case MessageKind::Warning: break;
+    }
+    return MB_ICONWARNING;
+}
+
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, MsgButtons buttons,
+                   MessageKind kind)
+{
+    const UINT type = (buttons == MsgButtons::OkCancel ? MB_OKCANCEL : MB_OK) | BoxIcon(kind);
+    const CaptionFitting fitting(caption);
     const int answer = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
     return answer == IDOK ? IDOK : IDCANCEL;
 }
