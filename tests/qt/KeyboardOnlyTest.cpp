@@ -10,6 +10,8 @@
 
 #include "DialogHarness.h"
 #include "ModalAnswerer.h"
+#include "tests/support/FirmwareFiles.h"
+#include "tests/support/TempFolder.h"
 #include "texts/TextTable.h"
 
 namespace {
@@ -60,6 +62,40 @@ TEST(KeyboardOnly, TabReachesTheButtonAndTheCheckedRadioOnly)
     EXPECT_EQ(focusAfter(Qt::Key_Down), dialog.Wireless());
     EXPECT_EQ(focusAfter(Qt::Key_Left), dialog.Wired());
     EXPECT_TRUE(dialog.Wired()->isChecked());
+}
+
+// Enter on the update button, the file, OK: while the update runs the
+// controls are disabled and the focus is on the bar, which tells the stage
+// (its description is the status line); at the end it is back on the button.
+TEST(KeyboardOnly, DuringAnUpdateTheFocusIsOnTheBarThatTellsTheStage)
+{
+    UseLocale("en_US.UTF-8");
+    const TempFolder folder;
+    const auto file = WriteFirmwareFile(folder, "keys.dat", 101, 0x7A11, PatternImage(8 * 4096, 5));
+    DialogHarness dialog;
+    dialog.Start();
+    Activate(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.UpdateButton()->isEnabled(); }));
+    QLabel* status = static_cast<QLabel*>(dialog.Window().Control(IDC_STATUS));
+
+    ModalAnswerer user;
+    user.AnswerFileDialog(file);
+    Press(Qt::Key_Return);
+    bool sawStage = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!dialog.UpdateButton()->isEnabled() && !status->text().isEmpty()) {
+            sawStage = true;
+            EXPECT_EQ(dialog.Window().focusWidget(), dialog.Progress());
+            EXPECT_EQ(dialog.Progress()->accessibleDescription(), status->text());
+            EXPECT_EQ(dialog.UpdateButton()->accessibleDescription().toStdString(),
+                      "An update is running; wait for it to end.");
+        }
+        return user.Boxes().size() == 2 && dialog.UpdateButton()->isEnabled();
+    }));
+    EXPECT_TRUE(sawStage);
+    EXPECT_EQ(user.Boxes()[1].text, QString("Update succeeded.\n"));
+    EXPECT_EQ(dialog.Window().focusWidget(), dialog.UpdateButton());
+    EXPECT_EQ(status->text(), QString()) << "the status line is cleared at the end";
 }
 
 class AccessKeys : public ::testing::TestWithParam<const char*> {};
