@@ -21,7 +21,8 @@ void BenchServices::OnBox(std::function<void(const std::string&)> hook)
     boxHook_ = std::move(hook);
 }
 
-int BenchServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons)
+int BenchServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons,
+                             MessageKind)
 {
     std::function<void(const std::string&)> hook;
     {

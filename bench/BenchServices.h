@@ -31,7 +31,7 @@ public:
     int RadioState(ControlHandle control) override { return checkedRadio_ == control ? 1 : 0; }
     void CheckRadio(ControlHandle control) override { checkedRadio_ = control; }
     int MessageBox(const void* owner, const std::string& text, const std::optional<std::string>& caption,
-                   MsgButtons buttons) override;
+                   MsgButtons buttons, MessageKind kind) override;
     bool OpenFileDialog(const void* owner, const std::string& filter, const std::string& pattern,
                         const std::string& defaultExt, const std::string& initialDir, std::string& path) override;
     std::string CurrentDirectory() override { return "/tmp"; }

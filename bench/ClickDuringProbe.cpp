@@ -122,7 +122,7 @@ double ClickAtUpdateEnd(bool wireless)
     rig.ui.ChooseFile(firmware.Path());
     rig.Click(true);
     rig.ui.OnBox([&](const std::string& text) {
-        if (text != " 更新成功 \n") return;
+        if (text != "Update succeeded.\n") return;
         rig.emulator.SetSilent(EmulatedProduct::Dongle, true);
         rig.signal.Arm();
     });

@@ -11,6 +11,7 @@ void ProgressDisplay::Start()
 {
     started_ = true;
     shown_ = 0;
+    words_.clear();
     if (asBar_) DrawBar(0);
 }
 
@@ -26,9 +27,26 @@ void ProgressDisplay::Show(int position)
     if (asBar_) {
         DrawBar(position);
     } else {
-        std::fprintf(out_, "progress %d%%\n", position);
-        std::fflush(out_);
+        PrintLine(position);
     }
+}
+
+void ProgressDisplay::ShowStatus(const std::string& status)
+{
+    if (!started_ || status.empty()) return;
+    const std::size_t percentAt = status.rfind("  ");
+    const std::string words = status.substr(0, percentAt);
+    if (words == words_) return;
+    words_ = words;
+    if (asBar_) DrawBar(shown_);
+    else if (shown_ == 100) PrintLine(shown_);  // verifying, restarting: the bar stays full
+}
+
+void ProgressDisplay::PrintLine(int position)
+{
+    if (words_.empty()) std::fprintf(out_, "progress %d%%\n", position);
+    else std::fprintf(out_, "progress %d%% %s\n", position, words_.c_str());
+    std::fflush(out_);
 }
 
 void ProgressDisplay::EndLine()
@@ -44,7 +62,14 @@ void ProgressDisplay::DrawBar(int position)
     const int filled = position * BarWidth / 100;
     const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                             std::string(static_cast<std::size_t>(BarWidth - filled), '.');
-    std::fprintf(out_, "\r[%s] %3d%%", bar.c_str(), position);
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d%%", position);
+    std::string line = "[" + bar + "] " + percent;
+    if (!words_.empty()) line += " " + words_;
+    const std::size_t length = line.size();
+    if (length < drawnLength_) line += std::string(drawnLength_ - length, ' ');  // what the last line left
+    drawnLength_ = length;
+    std::fprintf(out_, "\r%s", line.c_str());
     std::fflush(out_);
     lineOpen_ = true;
 }

@@ -9,7 +9,8 @@ ReplayServices::ReplayServices(TerminalSettings settings, ReplayBackend& player)
 {
 }
 
-int ReplayServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons)
+int ReplayServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons,
+                              MessageKind)
 {
     return player_.Message(text) ? IDOK : IDCANCEL;
 }

@@ -15,7 +15,7 @@ public:
     ReplayServices(TerminalSettings settings, ReplayBackend& player);
 
     int MessageBox(const void* owner, const std::string& text, const std::optional<std::string>& caption,
-                   MsgButtons buttons) override;
+                   MsgButtons buttons, MessageKind kind) override;
     void SetProgressPos(ControlHandle, int) override {}
     void Sleep(std::uint32_t milliseconds) override;
     std::uint64_t TickCountMs() override { return clockMs_.load(); }

@@ -25,6 +25,13 @@ void TerminalServices::EndProgressLine()
     progress_.EndLine();
 }
 
+void TerminalServices::SetControlText(ControlHandle control, const std::string& text)
+{
+    if (control != IDC_STATUS) return;
+    std::lock_guard lock(outputMutex_);
+    progress_.ShowStatus(text);
+}
+
 void TerminalServices::SetProgressPos(ControlHandle, int position)
 {
     std::lock_guard lock(outputMutex_);
@@ -37,7 +44,7 @@ int TerminalServices::RadioState(ControlHandle control) { return checkedRadio_.l
 void TerminalServices::CheckRadio(ControlHandle control) { checkedRadio_ = control; }
 
 int TerminalServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>&,
-                                 MsgButtons buttons)
+                                 MsgButtons buttons, MessageKind)
 {
     std::lock_guard lock(outputMutex_);
     PrintLocked(stdout, text);

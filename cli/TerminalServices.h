@@ -32,14 +32,15 @@ public:
     void EndProgressLine();
 
     void EnableControl(ControlHandle, int) override {}
-    void SetControlText(ControlHandle, const std::string&) override {}
+    // The dialog's status line goes with the progress.
+    void SetControlText(ControlHandle control, const std::string& text) override;
     void HideControl(ControlHandle) override {}
     void SetProgressRange(ControlHandle, int, int) override {}
     void SetProgressPos(ControlHandle control, int position) override;
     int RadioState(ControlHandle control) override;
     void CheckRadio(ControlHandle control) override;
     int MessageBox(const void* owner, const std::string& text, const std::optional<std::string>& caption,
-                   MsgButtons buttons) override;
+                   MsgButtons buttons, MessageKind kind) override;
     bool OpenFileDialog(const void* owner, const std::string& filter, const std::string& pattern,
                         const std::string& defaultExt, const std::string& initialDir,
                         std::string& path) override;

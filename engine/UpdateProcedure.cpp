@@ -28,13 +28,16 @@ UpdateResult UpdateProcedure::Run(const UpdateJob& job)
 {
     CommandContext ctx{hid_, job.route, *this, *job.image, job.chunkRetryLimit};
     beforeResult_ = job.beforeResult;
+    target_ = TargetOf(job.wireless, job.header.filePid());
+    stageShown_ = -1;
     UpdateOutcome outcome = UpdateOutcome::Running;
     if (!BeginUpdate(ctx, job.device)) {
-        ShowResult("初始化错误");
+        ShowResult(surface_.Text(TextBeginRefused));
         outcome = UpdateOutcome::BeginRefused;
     }
     if (outcome == UpdateOutcome::Running) outcome = ProgramBlocks(ctx, job);
     if (outcome == UpdateOutcome::Running) outcome = VerifyBlocks(ctx, job);
+    if (outcome == UpdateOutcome::Running) Stage(UpdateStage::Restarting, 100);
     if (outcome == UpdateOutcome::Running &&
         FinishUpdate(ctx, job.device, job.header.imageSize(), job.header.versionWord()))
         RestartDevice(ctx, job.device);
@@ -50,15 +53,18 @@ UpdateOutcome UpdateProcedure::ProgramBlocks(CommandContext& ctx, const UpdateJo
     int failedErases = 0;
     while (address < imageSize) {
         const std::uint32_t size = BlockSizeAt(address, imageSize);
+        const int position = ProgressPosition(address, imageSize);
+        Stage(UpdateStage::Comparing, position);
         const CrcResult compared = CheckBlockCrc(ctx, job.device, address, size);
         if (compared == CrcResult::FileUnreadable) return ShowStop(UpdateOutcome::FileReadFailed, address, 0);
         if (compared == CrcResult::Equal) {
             address += size;
             failedErases = 0;
-        } else if (eraseFlash(ctx, job.device, address) == EraseResult::Refused) {
+        } else if (EraseBlock(ctx, job.device, address, position) == EraseResult::Refused) {
             // The same block is taken again, beginning with its comparison.
             if (++failedErases > EraseRetakeLimit) return ShowStop(UpdateOutcome::EraseRefused, address, 0);
         } else {
+            Stage(UpdateStage::Writing, position);
             const WriteResult written = writeFirmware(ctx, job.device, address, static_cast<std::uint16_t>(size));
             if (written == WriteResult::ReadFailed) return ShowStop(UpdateOutcome::FileReadFailed, address, 0);
             if (written == WriteResult::Refused)
@@ -76,6 +82,7 @@ UpdateOutcome UpdateProcedure::VerifyBlocks(CommandContext& ctx, const UpdateJob
     const std::uint32_t imageSize = job.header.imageSize();
     for (std::uint32_t address = 0; address < imageSize;) {
         const std::uint32_t size = BlockSizeAt(address, imageSize);
+        Stage(UpdateStage::Verifying, ProgressPosition(address, imageSize));
         const CrcResult compared = VerifyBlockCrc(ctx, job.device, address, size);
         if (compared == CrcResult::FileUnreadable) return ShowStop(UpdateOutcome::FileReadFailed, address, 0);
         if (compared != CrcResult::Equal) return ShowStop(UpdateOutcome::VerifyFailed, address, 0);
@@ -121,19 +128,36 @@ UpdateResult UpdateProcedure::AwaitDevice(const UpdateJob& job)
             job.wireless ? QueryKeyboardVersion(hid_, device) : QueryDeviceVersion(hid_, device);
         hid_.CloseHandle(device);
         const std::uint32_t fileWord = job.header.versionWord();
-        ShowResult(ResultText(reported, fileWord));
+        if (reported == fileWord)
+            ShowResult(surface_.Text(TextUpdateSucceeded), MessageKind::Information);
+        else
+            ShowResult(Format(surface_.Text(TextUpdateFailed).c_str(), reported, fileWord));
         return {reported == fileWord ? UpdateOutcome::Succeeded : UpdateOutcome::VersionMismatch, reported};
     }
     ShowResult(surface_.Text(TextDeviceNotBack));
     return {UpdateOutcome::DeviceNotBack, 0};
 }
 
-void UpdateProcedure::Show(const std::string& text) { surface_.ShowMessage(text); }
+EraseResult UpdateProcedure::EraseBlock(CommandContext& ctx, DeviceHandle device, std::uint32_t address, int position)
+{
+    Stage(UpdateStage::Erasing, position);
+    return eraseFlash(ctx, device, address);
+}
 
-void UpdateProcedure::ShowResult(const std::string& text)
+void UpdateProcedure::Stage(UpdateStage stage, int percent)
+{
+    const int shown = static_cast<int>(stage) * 1000 + percent;
+    if (shown == stageShown_) return;
+    stageShown_ = shown;
+    surface_.ShowStage(stage, percent, target_);
+}
+
+void UpdateProcedure::Show(const std::string& text) { surface_.ShowMessage(text, MessageKind::Warning); }
+
+void UpdateProcedure::ShowResult(const std::string& text, MessageKind kind)
 {
     if (beforeResult_) std::exchange(beforeResult_, nullptr)();
-    Show(text);
+    surface_.ShowMessage(text, kind);
 }
 
 void UpdateProcedure::EraseRefused() { Show("eraseFlash error"); }

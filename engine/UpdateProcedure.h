@@ -56,8 +56,11 @@ private:
     UpdateResult AwaitDevice(const UpdateJob& job);
     UpdateOutcome ShowStop(UpdateOutcome outcome, std::uint32_t address, std::uint32_t chunkRetryLimit);
     void Show(const std::string& text);
+    EraseResult EraseBlock(CommandContext& ctx, DeviceHandle device, std::uint32_t address, int position);
+    // The stage on the surface, once for each change.
+    void Stage(UpdateStage stage, int percent);
     // Shows the box that ends the update, after the job's beforeResult.
-    void ShowResult(const std::string& text);
+    void ShowResult(const std::string& text, MessageKind kind = MessageKind::Warning);
 
     // What the framed operations report, as message boxes.
     void EraseRefused() override;
@@ -67,4 +70,6 @@ private:
     CHid& hid_;
     UpdateSurface& surface_;
     std::function<void()> beforeResult_;  // the running job's, until called
+    UpdateTarget target_ = UpdateTarget::KeyboardOnCable;  // the running job's
+    int stageShown_ = -1;                  // stage * 1000 + percent last shown
 };

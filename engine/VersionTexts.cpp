@@ -2,6 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
+
+#include "texts/TextTable.h"
 
 std::string Format(const char* format, ...)
 {
@@ -51,8 +54,44 @@ std::string NotSupportedText(std::uint32_t filePid, const std::vector<std::uint1
     return text;
 }
 
-std::string ResultText(std::uint32_t reportedVersion, std::uint32_t fileVersionWord)
+namespace {
+
+struct ResultMeaning {
+    int index = TextUpdateFailed;
+    unsigned reported = 0;
+    unsigned file = 0;
+    bool operator==(const ResultMeaning&) const = default;
+};
+
+// What a result text says, in whichever language it was shown.
+std::optional<ResultMeaning> ReadResult(const std::string& text)
 {
-    if (reportedVersion == fileVersionWord) return " 更新成功 \n";
-    return Format(" 更新失败 :%x -- %x \n", reportedVersion, fileVersionWord);
+    for (const std::uint16_t language : {kLangChineseSimplified, kLangEnglishUS}) {
+        for (const int index : {TextUpdateSucceeded, TextBeginRefused})
+            if (text == LoadText(language, index)) return ResultMeaning{index, 0, 0};
+        ResultMeaning meaning;
+        int consumed = -1;
+        const std::string format = LoadText(language, TextUpdateFailed) + "%n";
+        if (std::sscanf(text.c_str(), format.c_str(), &meaning.reported, &meaning.file, &consumed) == 2 &&
+            consumed == static_cast<int>(text.size()))
+            return meaning;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool SameShownText(const std::string& recorded, const std::string& shown)
+{
+    if (recorded == shown) return true;
+    // Lines added after the recorded ones (the confirmation's second line).
+    if (!recorded.empty() && recorded.back() == '\n' && shown.starts_with(recorded)) return true;
+    return SameResultText(recorded, shown);
+}
+
+bool SameResultText(const std::string& a, const std::string& b)
+{
+    if (a == b) return true;
+    const std::optional<ResultMeaning> first = ReadResult(a);
+    return first && first == ReadResult(b);
 }

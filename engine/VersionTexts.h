@@ -17,9 +17,15 @@ std::string ConfirmationText(const std::string& firmwareVersionLabel, std::uint3
 // "find pid" line per attached wired product.
 std::string NotSupportedText(std::uint32_t filePid, const std::vector<std::uint16_t>& attachedPids);
 
-// The result of an update: success when the reported version word equals
-// the file's, else both in hexadecimal.
-std::string ResultText(std::uint32_t reportedVersion, std::uint32_t fileVersionWord);
+// True when `a` and `b` are the same text, or the same update result in
+// either language: records made before the result had an English form show
+// the Chinese one, and still replay.
+bool SameResultText(const std::string& a, const std::string& b);
+
+// What a replay accepts for a recorded box: the same text, the same result
+// in the other language, or the recorded text followed by lines of today's
+// (the confirmation names what it writes since).
+bool SameShownText(const std::string& recorded, const std::string& shown);
 
 // printf-style formatting into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -23,9 +23,9 @@ public:
     int RadioState(ControlHandle control) override { return inner_.RadioState(control); }
     void CheckRadio(ControlHandle control) override { inner_.CheckRadio(control); }
     int MessageBox(const void* owner, const std::string& text, const std::optional<std::string>& caption,
-                   MsgButtons buttons) override
+                   MsgButtons buttons, MessageKind kind) override
     {
-        return inner_.MessageBox(owner, text, caption, buttons);
+        return inner_.MessageBox(owner, text, caption, buttons, kind);
     }
     bool OpenFileDialog(const void* owner, const std::string& filter, const std::string& pattern,
                         const std::string& defaultExt, const std::string& initialDir, std::string& path) override

@@ -11,9 +11,9 @@ public:
     }
 
     int MessageBox(const void* owner, const std::string& text, const std::optional<std::string>& caption,
-                   MsgButtons buttons) override
+                   MsgButtons buttons, MessageKind kind) override
     {
-        const int answer = Inner().MessageBox(owner, text, caption, buttons);
+        const int answer = Inner().MessageBox(owner, text, caption, buttons, kind);
         recorder_.MessageShown(text, answer == IDOK);
         return answer;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/VersionTexts.h"
 #include "records/CommandNames.h"
 
 namespace {
@@ -220,7 +221,7 @@ bool ReplayBackend::Message(const std::string& text)
     if (!threads_.CallBelongs()) return true;
     std::lock_guard lock(mutex_);
     const RecordEvent* event = Peek();
-    if (event == nullptr || event->kind != RecordEventKind::Message || event->text != text) {
+    if (event == nullptr || event->kind != RecordEventKind::Message || !SameShownText(event->text, text)) {
         Differ("the tool shows \"" + text + "\" " + Where());
         return false;
     }

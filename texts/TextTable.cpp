@@ -12,7 +12,7 @@ struct Entry {
 const std::map<int, Entry>& Table()
 {
     static const std::map<int, Entry> table = {
-        {TextFileType, {"文件类型中显示的内容", "File type"}},
+        {TextFileType, {"固件文件", "File type"}},
         {TextUpgraded, {"升级成功。", "Firmware upgraded!"}},
         {TextTitle, {"Corvane Keyboard Update v1.00", "Corvane Keyboard Update v1.00"}},
         {TextUpdateButton, {"USB 升级", "USB Update"}},
@@ -71,6 +71,32 @@ const std::map<int, Entry>& Table()
           "The firmware file could not be opened: %s. Nothing was written to the device.\n"}},
         {TextShutdownBlocked,
          {"正在更新键盘固件：请勿关机", "Updating the keyboard's firmware: do not turn off"}},
+        // Texts of the result and the status line (60-79). The Chinese
+        // result texts are the ones the tool has always shown.
+        {TextUpdateSucceeded, {" 更新成功 \n", "Update succeeded.\n"}},
+        {TextUpdateFailed,
+         {" 更新失败 :%x -- %x \n", "Update failed: the device reports version %x, the file has %x.\n"}},
+        {TextBeginRefused, {"初始化错误", "The device did not accept the start of the update."}},
+        {TextStageComparing, {"正在将%s中的固件与文件比较", "Comparing the %s's firmware with the file"}},
+        {TextStageErasing, {"正在擦除，请勿拔下%s", "Erasing: do not unplug the %s"}},
+        {TextStageWriting, {"正在写入，请勿拔下%s", "Writing: do not unplug the %s"}},
+        {TextStageVerifying, {"正在校验写入的内容", "Verifying what was written"}},
+        {TextStageRestarting, {"正在重启%s，等待其重新连接", "Restarting the %s and waiting for it"}},
+        {TextTheKeyboard, {"键盘", "keyboard"}},
+        {TextTheDongle, {"接收器", "dongle"}},
+        {TextWritesInto, {"将写入：%s\n", "This writes into %s.\n"}},
+        {TextKeyboardOnCable, {"键盘（通过 USB 线）", "the keyboard, on its USB cable"}},
+        {TextKeyboardThroughDongle, {"键盘（通过接收器）", "the keyboard, through the dongle"}},
+        {TextDongleItself, {"接收器", "the dongle"}},
+        {TextStatusPercent, {"%s  %d%%", "%s  %d %%"}},
+        {TextNotAFirmwareFile, {"这不是此键盘的固件文件。\n", "This is not a firmware file for this keyboard.\n"}},
+        {TextNothingOnCable,
+         {"USB 线上没有找到键盘或接收器。", "No keyboard or dongle was found on the USB cable."}},
+        {TextDongleDoesNotSeeKeyboard,
+         {"接收器找不到键盘：请将键盘的模式开关移动到 2.4。",
+          "The dongle does not see the keyboard: turn the keyboard's mode switch to 2.4."}},
+        {TextUpdateRunning, {"正在更新，请等待更新结束。", "An update is running; wait for it to end."}},
+        {TextProgressName, {"更新进度", "Update progress"}},
     };
     return table;
 }

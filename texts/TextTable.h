@@ -33,6 +33,28 @@ inline constexpr int TextInterruptQuestion = 51;      // %u seconds
 inline constexpr int TextFileHeld = 52;               // no arguments
 inline constexpr int TextFileOpenFailed = 53;         // %s reason
 inline constexpr int TextShutdownBlocked = 54;        // no arguments
+// The result of an update and the dialog's status line, in both languages.
+inline constexpr int TextUpdateSucceeded = 60;        // no arguments
+inline constexpr int TextUpdateFailed = 61;           // %x reported version, %x file's version
+inline constexpr int TextBeginRefused = 62;           // no arguments
+inline constexpr int TextStageComparing = 63;         // %s device
+inline constexpr int TextStageErasing = 64;           // %s device
+inline constexpr int TextStageWriting = 65;           // %s device
+inline constexpr int TextStageVerifying = 66;         // no arguments
+inline constexpr int TextStageRestarting = 67;        // %s device
+inline constexpr int TextTheKeyboard = 68;            // the device in a status line
+inline constexpr int TextTheDongle = 69;
+inline constexpr int TextWritesInto = 70;             // %s what, the confirmation's second line
+inline constexpr int TextKeyboardOnCable = 71;
+inline constexpr int TextKeyboardThroughDongle = 72;
+inline constexpr int TextDongleItself = 73;
+inline constexpr int TextStatusPercent = 74;          // %s stage words, %d percent
+inline constexpr int TextNotAFirmwareFile = 75;       // the first line of a refused file's box
+// Why the update button is disabled, for a screen reader; the bar's name.
+inline constexpr int TextNothingOnCable = 76;
+inline constexpr int TextDongleDoesNotSeeKeyboard = 77;
+inline constexpr int TextUpdateRunning = 78;
+inline constexpr int TextProgressName = 79;
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

@@ -52,5 +52,5 @@ std::string CUpdateDlg::LoadText(int index) { return ::LoadText(m_ui.UserUiLangu
 
 void CUpdateDlg::ShowText(const std::string& text)
 {
-    m_ui.MessageBox(this, text, std::nullopt, MsgButtons::Ok);
+    m_ui.MessageBox(this, text, std::nullopt, MsgButtons::Ok, MessageKind::Warning);
 }

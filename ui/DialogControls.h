@@ -12,3 +12,5 @@ inline constexpr ControlHandle IDC_STEPS = 1008;
 inline constexpr ControlHandle IDC_WIRED = 1012;
 inline constexpr ControlHandle IDC_WIRELESS = 1013;
 inline constexpr ControlHandle IDC_RESULT = -1;
+// Ours: the line of status under the bar (what the update does now).
+inline constexpr ControlHandle IDC_STATUS = 1009;

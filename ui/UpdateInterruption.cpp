@@ -9,6 +9,6 @@ bool CUpdateDlg::MayClose()
 {
     if (!m_update.updating.load()) return true;
     const int answer = m_ui.MessageBox(this, LoadText(TextStopUpdateQuestion), LoadText(TextTitle),
-                                       MsgButtons::OkCancelDefaultCancel);
+                                       MsgButtons::OkCancelDefaultCancel, MessageKind::Question);
     return answer == IDOK;
 }

@@ -10,6 +10,7 @@
 #include "system/SleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/Utf16Units.h"
+#include "ui/StatusTexts.h"
 #include "texts/TextTable.h"
 #include "protocol/Products.h"
 
@@ -29,9 +30,12 @@ void CUpdateDlg::StartUpdate()
     if (m_requesting) return;  // a click that slipped through while the device is asked
     m_ui.HideControl(IDC_RESULT);
     if (!ChooseFile()) return;
-    if (!ReadChosenHeader()) return;
+    HoldControlsForRequest();  // also under the box that refuses a file
+    if (!ReadChosenHeader()) {
+        GiveControlsBackAfterRequest();
+        return;
+    }
     const bool wireless = m_ui.RadioState(IDC_WIRELESS) != 0;
-    HoldControlsForRequest();
     const std::uint32_t filePid = m_header.filePid();
     const ThreadHandle previous = m_requestThread.exchange(kNoThread);
     if (previous != kNoThread) m_ui.ReleaseThread(previous);
@@ -106,7 +110,8 @@ void CUpdateDlg::AnswerRequest(const DeviceAnswer& answer)
         return;
     }
     m_deviceVersion = answer.version;
-    const int reply = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel);
+    const int reply = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel,
+                                      MessageKind::Question);
     if (reply != IDOK) {
         m_ui.DebugOutput("MessageBox == IDCANCEL\n");
         SetOutcome(UpdateOutcome::Cancelled);
@@ -164,15 +169,17 @@ bool CUpdateDlg::ReadChosenHeader()
         ShowText(Format(LoadText(TextFileOpenFailed).c_str(), m_fileProblem.c_str()));
         SetOutcome(UpdateOutcome::FileUnreadable);
         return false;
+    // What the user needs first, then the detail: a random file announces
+    // any number of bytes.
     case ImageReadResult::TooShortForHeader:
-        ShowText(LoadText(TextFileTooShortForHeader));
+        ShowText(LoadText(TextNotAFirmwareFile) + LoadText(TextFileTooShortForHeader));
         break;
     case ImageReadResult::TooShortForImage:
-        ShowText(Format(LoadText(TextFileTooShortForImage).c_str(), m_header.imageSize(),
-                        static_cast<unsigned long long>(length)));
+        ShowText(LoadText(TextNotAFirmwareFile) + Format(LoadText(TextFileTooShortForImage).c_str(),
+                                                         m_header.imageSize(), static_cast<unsigned long long>(length)));
         break;
     case ImageReadResult::TooLarge:
-        ShowText(Format(FileTooLargeText, m_header.imageSize(), MaxFirmwareImage));
+        ShowText(LoadText(TextNotAFirmwareFile) + Format(FileTooLargeText, m_header.imageSize(), MaxFirmwareImage));
         break;
     }
     SetOutcome(UpdateOutcome::FileDamaged);
@@ -215,8 +222,11 @@ CUpdateDlg::DeviceAnswer CUpdateDlg::OpenWiredDevice(std::uint32_t filePid)
 
 std::string CUpdateDlg::ConfirmationText()
 {
+    // The versions first, then what will be written and how.
+    const UpdateTarget target = TargetOf(m_ui.RadioState(IDC_WIRELESS) != 0, m_header.filePid());
     return ::ConfirmationText(LoadText(TextFirmwareVersion), m_header.versionWord(), LoadText(TextCurrentIs),
-                              m_deviceVersion);
+                              m_deviceVersion) +
+           TargetLine(m_ui.UserUiLanguage(), target);
 }
 
 // The user confirmed: the poll ends, the device and the route go to the

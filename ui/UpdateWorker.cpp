@@ -33,6 +33,7 @@ void CUpdateDlg::ReleaseSleepHold()
 void CUpdateDlg::EndUpdate()
 {
     ReleaseSleepHold();  // when the update ended without a result box
+    m_ui.SetControlText(IDC_STATUS, "");  // its last stage is over
     m_ui.EnableControl(IDC_UPDATE, 1);
     m_ui.EnableControl(IDC_WIRED, 1);
     m_ui.EnableControl(IDC_WIRELESS, 1);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/MessageKind.h"
 #include "ui/DialogControls.h"
 #include "ui/ThreadHandle.h"
 #include "texts/UiLanguage.h"
@@ -35,9 +36,11 @@ public:
 
     // A modal box owned by `owner` (the dialog). Without a caption the box
     // shows the application's name. Blocks the caller until answered;
-    // returns IDOK or IDCANCEL (closing the box answers IDCANCEL).
+    // returns IDOK or IDCANCEL (closing the box answers IDCANCEL). `kind`
+    // chooses the box's icon.
     virtual int MessageBox(const void* owner, const std::string& text,
-                           const std::optional<std::string>& caption, MsgButtons buttons) = 0;
+                           const std::optional<std::string>& caption, MsgButtons buttons,
+                           MessageKind kind) = 0;
 
     // The open-file dialog. `filter` is the file-type name with its pattern
     // shown, e.g. "File type(*.dat)"; `pattern` what it matches ("*.dat").

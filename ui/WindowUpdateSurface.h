@@ -16,7 +16,8 @@ public:
     }
 
     void ShowProgress(int percent) override;
-    void ShowMessage(const std::string& text) override;
+    void ShowStage(UpdateStage stage, int percent, UpdateTarget target) override;
+    void ShowMessage(const std::string& text, MessageKind kind) override;
     std::string Text(int index) override;
     void Sleep(std::uint32_t milliseconds) override;
     std::uint64_t NowMs() override;

@@ -30,8 +30,15 @@ TEST_F(UpdateCommand, WiredUpdatePrintsTheConfirmationAndResultAndOneProgressLin
     dir.Write("fw.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(ThreeBlocks)));
     const CliResult run = Update("", {"--yes"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Firmware Version:  1.05 and current is 1.00 \n 更新成功 \n");
-    EXPECT_EQ(run.err.substr(0, run.err.find("corvane-fw:")), "progress 33%\nprogress 66%\nprogress 100%\n");
+    EXPECT_EQ(run.out, "Firmware Version:  1.05 and current is 1.00 \nThis writes into the keyboard, on its USB cable.\nUpdate succeeded.\n");
+    // Each line carries the dialog's stage words; after 100 % each stage
+    // that follows gets a line of its own.
+    EXPECT_EQ(run.err.substr(0, run.err.find("corvane-fw:")),
+              "progress 33% Writing: do not unplug the keyboard\n"
+              "progress 66% Writing: do not unplug the keyboard\n"
+              "progress 100% Writing: do not unplug the keyboard\n"
+              "progress 100% Verifying what was written\n"
+              "progress 100% Restarting the keyboard and waiting for it\n");
     EXPECT_NE(run.err.find("done: the device now runs firmware 1.05"), std::string::npos) << run.err;
 }
 
@@ -78,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
     EveryOutcome, UpdateOutcomes,
     ::testing::Values(
         OutcomeCase{"wireless_success", "", Firmware(), {"--wireless", "--yes"}, 0,
-                    "Firmware Version:  1.05 and current is 1.00 \n 更新成功 \n", "done"},
+                    "Firmware Version:  1.05 and current is 1.00 \nThis writes into the keyboard, through the dongle.\nUpdate succeeded.\n", "done"},
         OutcomeCase{"betas_in_confirmation", "keyboard.version = 1.04 beta 2\n", Firmware(0x7A11, 3), {"--yes"},
-                    0, "Firmware Version:  1.05 beta:3 and current is 1.04 beta:2 \n", "firmware 1.05 beta:3"},
+                    0, "Firmware Version:  1.05 beta:3 and current is 1.04 beta:2 \nThis writes into the keyboard, on its USB cable.\n", "firmware 1.05 beta:3"},
         OutcomeCase{"cancelled_without_terminal", "", Firmware(), {}, 5,
-                    "Firmware Version:  1.05 and current is 1.00 \n", "pass --yes"},
+                    "Firmware Version:  1.05 and current is 1.00 \nThis writes into the keyboard, on its USB cable.\n", "pass --yes"},
         OutcomeCase{"not_supported", "", Firmware(0x7A99), {"--yes"}, 3,
                     "The firmware is not supported \nfilePid:7a99 \nfind pid:7a11 \nfind pid:7a17 \n",
                     "nothing was written"},
@@ -95,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"file_shorter_than_header", "", Truncated(10), {"--yes"}, 4, "shorter than its 28-byte header",
                     ""},
         OutcomeCase{"file_missing", "", {}, {"--yes"}, 4, "", "No such file or directory"},
-        OutcomeCase{"begin_refused", "fault = bad_status p=1 code=0xC1\n", Firmware(), {"--yes"}, 1, "初始化错误", ""},
+        OutcomeCase{"begin_refused", "fault = bad_status p=1 code=0xC1\n", Firmware(), {"--yes"}, 1, "The device did not accept the start of the update.", ""},
         OutcomeCase{"erase_refused", "fault = refuse_erase p=1\n", Firmware(), {"--yes"}, 1,
                     "kept refusing to erase the block at 0x0", "update failed"},
         OutcomeCase{"chunk_refused_is_bounded", "fault = refuse_chunk p=1\n", Firmware(), {"--yes"}, 1,
@@ -103,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"verify_failed", "fault = bad_status p=1 code=0xC3\n", Firmware(), {"--yes"}, 1, " crc error \n",
                     "update failed"},
         OutcomeCase{"version_mismatch", "keyboard.version_after_restart = 1.04\n", Firmware(), {"--yes"}, 1,
-                    " 更新失败 :68 -- 69 \n", "came back with firmware 1.04"}),
+                    "Update failed: the device reports version 68, the file has 69.\n", "came back with firmware 1.04"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(UpdateCommand, CancelledOrRefusedRequestsNeverShowProgress)
@@ -125,7 +132,7 @@ TEST_F(UpdateCommand, SecondRunFindsTheFlashedImageAndWritesNothing)
     ASSERT_EQ(updateTraced("first.trace").status, 0);
     const CliResult second = updateTraced("second.trace");
     EXPECT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.out, "Firmware Version:  1.05 and current is 1.05 \n 更新成功 \n");
+    EXPECT_EQ(second.out, "Firmware Version:  1.05 and current is 1.05 \nThis writes into the keyboard, on its USB cable.\nUpdate succeeded.\n");
 
     // Framed requests to the keyboard on its cable: 81 05, then the command code.
     const auto countCommands = [](const std::string& trace, const std::string& code) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* Success = " 更新成功 \n";
+constexpr const char* Success = "Update succeeded.\n";
 // Fast enough for a few thousand whole updates; every wait keeps its
 // proportion to the others (the late reply comes 500 ms after the read that
 // waited for it gave up).

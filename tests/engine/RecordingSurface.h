@@ -17,7 +17,16 @@ public:
     explicit RecordingSurface(double scale) : scale_(scale) {}
 
     void ShowProgress(int percent) override { events_.push_back("progress " + std::to_string(percent)); }
-    void ShowMessage(const std::string& text) override { events_.push_back("message " + text); }
+    // Stages go to a list of their own: "writing 33", "restarting 100".
+    void ShowStage(UpdateStage stage, int percent, UpdateTarget target) override
+    {
+        static const char* const names[] = {"comparing", "erasing", "writing", "verifying", "restarting"};
+        static const char* const targets[] = {"keyboard", "keyboard via dongle", "dongle"};
+        stages_.push_back(std::string(names[static_cast<int>(stage)]) + " " + std::to_string(percent) + " " +
+                          targets[static_cast<int>(target)]);
+    }
+    const std::vector<std::string>& Stages() const { return stages_; }
+    void ShowMessage(const std::string& text, MessageKind) override { events_.push_back("message " + text); }
 
     std::string Text(int index) override
     {
@@ -53,4 +62,5 @@ private:
     double scale_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::vector<std::string> events_;
+    std::vector<std::string> stages_;
 };

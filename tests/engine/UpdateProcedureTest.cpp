@@ -20,7 +20,7 @@
 namespace {
 
 constexpr double Scale = 0.01;
-constexpr const char* Success = "message  更新成功 \n";
+constexpr const char* Success = "message Update succeeded.\n";
 
 class UpdateProcedureTest : public ::testing::Test {
 protected:
@@ -92,7 +92,14 @@ TEST_F(UpdateProcedureTest, WiredUpdateWritesOnlyTheBlocksThatDifferThenWaitsAnd
     EXPECT_EQ(result.outcome, UpdateOutcome::Succeeded);
     EXPECT_EQ(result.reportedVersion, 105u);
     EXPECT_EQ(surface.Events(),
-              (std::vector<std::string>{"progress 33", "progress 66", "progress 100", "sleep 500", Success}));
+              (std::vector<std::string>{"progress 33", "progress 66", "progress 100", "sleep 500", "text 60", Success}));
+    // The status line: each block compared, the two that differ erased and
+    // written, every block verified, then the restart, before the result.
+    EXPECT_EQ(surface.Stages(),
+              (std::vector<std::string>{"comparing 0 keyboard", "comparing 33 keyboard", "erasing 33 keyboard",
+                                        "writing 33 keyboard", "comparing 66 keyboard", "erasing 66 keyboard",
+                                        "writing 66 keyboard", "verifying 0 keyboard", "verifying 33 keyboard",
+                                        "verifying 66 keyboard", "restarting 100 keyboard"}));
     EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 105u);
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 2u);
@@ -114,7 +121,14 @@ TEST_F(UpdateProcedureTest, WirelessUpdateProgramsTheKeyboardThroughTheDongleAnd
     const UpdateResult result = Run(true, 0x00030069, KeyboardPid, image);  // 1.05 beta 3
 
     EXPECT_EQ(result.outcome, UpdateOutcome::Succeeded);
-    EXPECT_EQ(surface.Events(), (std::vector<std::string>{"progress 81", "progress 100", "sleep 500", Success}));
+    EXPECT_EQ(surface.Events(),
+              (std::vector<std::string>{"progress 81", "progress 100", "sleep 500", "text 60", Success}));
+    EXPECT_EQ(surface.Stages(), (std::vector<std::string>{
+                                    "comparing 0 keyboard via dongle", "erasing 0 keyboard via dongle",
+                                    "writing 0 keyboard via dongle", "comparing 81 keyboard via dongle",
+                                    "erasing 81 keyboard via dongle", "writing 81 keyboard via dongle",
+                                    "verifying 0 keyboard via dongle", "verifying 81 keyboard via dongle",
+                                    "restarting 100 keyboard via dongle"}));
     EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 0x00030069u);
     std::vector<std::uint8_t> targets;
@@ -165,8 +179,9 @@ TEST_F(UpdateProcedureTest, ADeviceBackWithAnotherVersionWordIsReportedAsAFailur
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"older version", 0x65, "message  更新失败 :65 -- 66 \n"},
-        {"same version, other beta", 0x00010066, "message  更新失败 :10066 -- 66 \n"},
+        {"older version", 0x65, "message Update failed: the device reports version 65, the file has 66.\n"},
+        {"same version, other beta", 0x00010066,
+         "message Update failed: the device reports version 10066, the file has 66.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +195,7 @@ TEST_F(UpdateProcedureTest, ADeviceBackWithAnotherVersionWordIsReportedAsAFailur
 
         EXPECT_EQ(result.outcome, UpdateOutcome::VersionMismatch);
         EXPECT_EQ(result.reportedVersion, c.back);
-        EXPECT_EQ(surface.Events(), (std::vector<std::string>{"progress 99", "progress 100", "sleep 500", c.message}));
+        EXPECT_EQ(surface.Events(), (std::vector<std::string>{"progress 99", "progress 100", "sleep 500", "text 61", c.message}));
         EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     }
 }

@@ -16,7 +16,7 @@ std::optional<std::string> FailureTextStart(UpdateOutcome outcome, const FaultSc
                                             const RunRecord& record)
 {
     switch (outcome) {
-    case UpdateOutcome::BeginRefused: return "初始化错误";
+    case UpdateOutcome::BeginRefused: return "The device did not accept the start of the update.";
     case UpdateOutcome::VerifyFailed: return " crc error \n";
     case UpdateOutcome::KeyboardNotConnected: return "键盘未连接";
     case UpdateOutcome::EraseRefused: return "The device kept refusing to erase the block at 0x";
@@ -24,8 +24,9 @@ std::optional<std::string> FailureTextStart(UpdateOutcome outcome, const FaultSc
     case UpdateOutcome::DeviceNotBack: return "The device did not come back within 60 seconds after its restart.\n";
     case UpdateOutcome::FileReadFailed: return "The firmware file could not be read during the update";
     case UpdateOutcome::VersionMismatch: {
-        char text[64];
-        std::snprintf(text, sizeof text, " 更新失败 :%x -- %x \n", record.reportedVersion, schedule.VersionWord());
+        char text[128];
+        std::snprintf(text, sizeof text, "Update failed: the device reports version %x, the file has %x.\n",
+                      record.reportedVersion, schedule.VersionWord());
         return text;
     }
     default: return std::nullopt;

@@ -4,7 +4,7 @@
 #include "tests/faults/CampaignRun.h"
 #include "tests/faults/FaultSchedule.h"
 
-inline constexpr const char* SuccessText = " 更新成功 \n";
+inline constexpr const char* SuccessText = "Update succeeded.\n";
 
 // Checks what must hold after every run, whatever the faults:
 // - the success text is shown only as the last message, only when the

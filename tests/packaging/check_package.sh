@@ -24,7 +24,8 @@ deb=$(ls "$work"/*.deb)
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/corvane-fw ./usr/bin/corvane-update ./usr/lib/udev/rules.d/70-corvane-keyboard.rules \
             ./usr/share/applications/$APP.desktop ./usr/share/metainfo/$APP.metainfo.xml \
-            ./usr/share/icons/hicolor/32x32/apps/$APP.png; do
+            ./usr/share/icons/hicolor/16x16/apps/$APP.png ./usr/share/icons/hicolor/32x32/apps/$APP.png \
+            ./usr/share/icons/hicolor/256x256/apps/$APP.png ./usr/share/icons/hicolor/scalable/apps/$APP.svg; do
   grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -35,5 +36,12 @@ done
 dpkg-deb -x "$deb" "$work/root"
 listing=$("$work/root/usr/bin/corvane-fw" --emulate list)
 grep -qi 'keyboard' <<<"$listing" || fail "packaged corvane-fw --emulate list printed: $listing"
-file "$work/root/usr/share/icons/hicolor/32x32/apps/$APP.png" | grep -q '32 x 32' || fail "icon is not 32 x 32"
+for side in 16 24 32 48 64 128 256; do
+  file "$work/root/usr/share/icons/hicolor/${side}x$side/apps/$APP.png" | grep -q "$side x $side" ||
+    fail "icon ${side}x$side is not $side x $side"
+done
+xmllint --noout "$work/root/usr/share/icons/hicolor/scalable/apps/$APP.svg" 2>/dev/null ||
+  grep -q '<svg' "$work/root/usr/share/icons/hicolor/scalable/apps/$APP.svg" || fail "the scalable icon is no SVG"
+grep -qx 'StartupWMClass=corvane-update' "$work/root/usr/share/applications/$APP.desktop" || fail "no StartupWMClass"
+grep -q 'qt6-wayland' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-wayland"
 echo "package checks passed: $(basename "$deb")"

@@ -34,7 +34,7 @@ TEST_P(ControlsAtStart, WiredRouteEmptyProgressHiddenNoteAndButtonForWhatIsAttac
     EXPECT_EQ(dialog.Progress()->maximum(), 100);
     EXPECT_EQ(dialog.Progress()->value(), 0);
     EXPECT_FALSE(dialog.ResultNote()->isVisible());
-    EXPECT_EQ(dialog.UpdateButton()->text(), QString("USB Update"));
+    EXPECT_EQ(dialog.UpdateButton()->text(), QString("&USB Update"));
     EXPECT_EQ(dialog.UpdateButton()->isEnabled(), GetParam().buttonEnabled);
 }
 

@@ -47,25 +47,33 @@ TEST(MinimizedIcon, IsCentredInIntegerArithmetic)
     EXPECT_EQ(MinimizedIconOrigin(QSize(33, 33), QSize(32, 32)), QPoint(1, 1));
 }
 
-TEST(DialogWindow, IsAFixedDialogWithOnlyTheUpdateButtonAsTabStop)
+TEST(DialogWindow, IsAFixedDialogWithTheButtonAndTheCheckedRadioAsTabStops)
 {
     DialogHarness dialog;
     dialog.Start();
     UpdateWindow& window = dialog.Window();
 
     const DialogBaseUnits base = BaseUnitsOf(window.font());
-    EXPECT_EQ(window.size(), ToPixels(311, 154, base));
+    EXPECT_EQ(window.size(), ToPixels(311, 164, base));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "no resizing";
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(dialog.UpdateButton()->geometry(), ToPixels(DialogRect{7, 123, 297, 22}, base));
 
+    // The other controls keep their places; the status line is below them.
+    EXPECT_EQ(dialog.Progress()->geometry(), ToPixels(DialogRect{7, 7, 297, 14}, base));
+    EXPECT_EQ(dialog.Steps()->geometry(), ToPixels(DialogRect{7, 25, 297, 79}, base));
+    EXPECT_EQ(dialog.Wired()->geometry(), ToPixels(DialogRect{7, 109, 161, 10}, base));
+    EXPECT_EQ(dialog.Wireless()->geometry(), ToPixels(DialogRect{171, 109, 133, 10}, base));
+    EXPECT_EQ(window.Control(IDC_STATUS)->geometry(), ToPixels(DialogRect{7, 150, 297, 10}, base));
+
     for (QWidget* control : {static_cast<QWidget*>(dialog.Progress()), static_cast<QWidget*>(dialog.Steps()),
-                             static_cast<QWidget*>(dialog.ResultNote()), static_cast<QWidget*>(dialog.Wired()),
-                             static_cast<QWidget*>(dialog.Wireless())})
+                             static_cast<QWidget*>(dialog.ResultNote()), static_cast<QWidget*>(dialog.Wireless()),
+                             window.Control(IDC_STATUS)})
         EXPECT_FALSE(control->focusPolicy() & Qt::TabFocus) << control->metaObject()->className();
     EXPECT_TRUE(dialog.UpdateButton()->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(dialog.Wired()->focusPolicy() & Qt::TabFocus) << "the checked radio";
 
     // One group: checking one radio clears the other.
     dialog.Wireless()->setChecked(true);
@@ -73,7 +81,8 @@ TEST(DialogWindow, IsAFixedDialogWithOnlyTheUpdateButtonAsTabStop)
     EXPECT_EQ(dialog.Services().RadioState(IDC_WIRED), 0);
     EXPECT_EQ(dialog.Services().RadioState(IDC_WIRELESS), 1);
 
-    EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(32, 32)));
+    for (int side : {16, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(side, side))) << side;
 }
 
 TEST(DialogWindow, MinimizedItPaintsItsIconInTheMiddle)

@@ -44,12 +44,14 @@ TEST_P(DialogTexts, ShowTheUsersLanguage)
 INSTANTIATE_TEST_SUITE_P(
     Languages, DialogTexts,
     ::testing::Values(
-        // Chinese keeps the template's radio captions.
-        LanguageCase{"zh_CN.UTF-8", "USB 升级", "有线更新接收器/键盘", "无线更新键盘", "升级成功。", 129 + 14},
-        LanguageCase{"en_US.UTF-8", "USB Update", "Update the keyboard/dongle over wired",
-                     "Update the keyboard wirelessly", "Firmware upgraded!", 238 + 14},
-        LanguageCase{"zh_TW.UTF-8", "USB Update", "Update the keyboard/dongle over wired",
-                     "Update the keyboard wirelessly", "Firmware upgraded!", 238 + 14}),
+        // Chinese keeps the template's radio captions. Each button shows
+        // its access key: U, W and L in both languages.
+        LanguageCase{"zh_CN.UTF-8", "&USB 升级", "有线更新接收器/键盘(&W)", "无线更新键盘(&L)", "升级成功。",
+                     129 + 14},
+        LanguageCase{"en_US.UTF-8", "&USB Update", "Update the keyboard/dongle over &wired",
+                     "Update the keyboard wire&lessly", "Firmware upgraded!", 238 + 14},
+        LanguageCase{"zh_TW.UTF-8", "&USB Update", "Update the keyboard/dongle over &wired",
+                     "Update the keyboard wire&lessly", "Firmware upgraded!", 238 + 14}),
     [](const auto& param) { return std::string(param.param.lang).substr(0, 5); });
 
 TEST(DialogTexts, TheRouteRadiosSwitchTheInstructionText)

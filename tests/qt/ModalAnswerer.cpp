@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTest>
 
@@ -18,7 +19,10 @@ void ModalAnswerer::Look()
     if (modal == nullptr || modal == lastSeen_) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         lastSeen_ = modal;
-        boxes_.push_back({box->text(), box->windowTitle(), box->parentWidget()});
+        // The box as laid out for showing: wide enough for its caption?
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        boxes_.push_back({box->text(), box->windowTitle(), box->parentWidget(), box->icon(),
+                          box->width() >= title.horizontalAdvance(box->windowTitle())});
         if (passive_) return;
         const Answer answer = boxAnswers_.empty() ? Answer::Ok : boxAnswers_.front();
         if (!boxAnswers_.empty()) boxAnswers_.pop_front();

@@ -21,6 +21,8 @@ public:
         QString text;
         QString title;
         QWidget* parent;
+        int icon;                // QMessageBox::Icon
+        bool captionFits;        // the box is as wide as its caption at least
     };
     struct SeenFileDialog {
         QStringList nameFilters;

@@ -36,7 +36,7 @@ TEST(UpdateClick, ReturnsBeforeTheDeviceIsAskedAndConfirmsOnTheUiThread)
     EXPECT_TRUE(ControlsHeld(dialog));
 
     ASSERT_TRUE(PumpUntil([&] { return user.Boxes().size() == 1; }));
-    EXPECT_EQ(user.Boxes()[0].text, QString("Firmware Version:  1.01 and current is 1.00 \n"));
+    EXPECT_EQ(user.Boxes()[0].text, QString("Firmware Version:  1.01 and current is 1.00 \nThis writes into the keyboard, on its USB cable.\n"));
     ASSERT_TRUE(PumpUntil([&] { return dialog.UpdateButton()->isEnabled(); }));
     EXPECT_TRUE(dialog.Wired()->isEnabled());
     EXPECT_TRUE(dialog.Wireless()->isEnabled());

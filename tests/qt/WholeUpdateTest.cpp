@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include <QDir>
+#include <QMessageBox>
 
 #include "DialogHarness.h"
 #include "ModalAnswerer.h"
@@ -48,11 +49,17 @@ TEST_P(WholeUpdate, ProgramsTheKeyboardThroughTheWindow)
     EXPECT_EQ(user.FileDialogs()[0].parent, &dialog.Window());
 
     const auto& boxes = user.Boxes();
-    EXPECT_EQ(boxes[0].text, QString("Firmware Version:  1.01 and current is 1.00 \n"));
+    EXPECT_EQ(boxes[0].text, QString("Firmware Version:  1.01 and current is 1.00 \nThis writes into the keyboard, ") +
+                                 (GetParam().wireless ? "through the dongle.\n" : "on its USB cable.\n"));
     EXPECT_EQ(boxes[0].title, QString("Corvane Keyboard Update v1.00"));
-    EXPECT_EQ(boxes[1].text, QString(" 更新成功 \n"));
+    EXPECT_EQ(boxes[1].text, QString("Update succeeded.\n"));
     EXPECT_EQ(boxes[1].title, QString("qt_tests"));
-    for (const auto& box : boxes) EXPECT_EQ(box.parent, &dialog.Window());
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Information);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.parent, &dialog.Window());
+        EXPECT_TRUE(box.captionFits) << box.title.toStdString();
+    }
 
     const auto flash = dialog.Backend().Flash(EmulatedProduct::Keyboard);
     ASSERT_GE(flash.size(), image.size());
@@ -90,9 +97,9 @@ TEST(WholeUpdate, CancellingTheConfirmationLeavesTheKeyboardAlone)
     ASSERT_TRUE(PumpUntil([&] { return !user.Boxes().empty() && dialog.UpdateButton()->isEnabled(); }));
 
     ASSERT_EQ(user.FileDialogs().size(), 1u);
-    EXPECT_EQ(user.FileDialogs()[0].nameFilters, QStringList{"文件类型中显示的内容(*.dat)"});
+    EXPECT_EQ(user.FileDialogs()[0].nameFilters, QStringList{"固件文件(*.dat)"});
     ASSERT_EQ(user.Boxes().size(), 1u);
-    EXPECT_EQ(user.Boxes()[0].text, QString("固件版本:  1.01 当前版本为 1.00 \n"));
+    EXPECT_EQ(user.Boxes()[0].text, QString("固件版本:  1.01 当前版本为 1.00 \n将写入：键盘（通过 USB 线）\n"));
     EXPECT_EQ(dialog.Logic().Outcome(), UpdateOutcome::Cancelled);
     EXPECT_EQ(dialog.Logic().CurrentUpdate().worker.load(), kNoThread);
     EXPECT_EQ(dialog.Backend().Flash(EmulatedProduct::Keyboard), before);

@@ -31,7 +31,8 @@ public:
 class ReplayedBoxes : public ForwardingServices {
 public:
     ReplayedBoxes(WindowServices& inner, ReplayBackend& player) : ForwardingServices(inner), player_(player) {}
-    int MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons) override
+    int MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons,
+                   MessageKind) override
     {
         return player_.Message(text) ? IDOK : IDCANCEL;
     }

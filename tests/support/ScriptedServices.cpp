@@ -160,9 +160,9 @@ void ScriptedServices::CheckRadio(ControlHandle control)
 }
 
 int ScriptedServices::MessageBox(const void* owner, const std::string& text,
-                                 const std::optional<std::string>& caption, MsgButtons buttons)
+                                 const std::optional<std::string>& caption, MsgButtons buttons, MessageKind kind)
 {
-    Box box{owner, text, caption, buttons};
+    Box box{owner, text, caption, buttons, kind};
     std::function<void(const Box&)> hook;
     int answer = IDOK;
     {

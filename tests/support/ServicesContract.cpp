@@ -145,7 +145,8 @@ TEST_P(ServicesThreadingContract, WorkersMessageBoxBlocksItUntilTheUserAnswers)
         std::atomic<bool> returned{false};
         std::atomic<int> answer{-1};
         const ThreadHandle worker = Ui().StartThread([&] {
-            answer = Ui().MessageBox(rig->BoxOwner(), "固件版本: 1.05\n", c.caption, c.buttons);
+            const MessageKind kind = c.buttons == MsgButtons::OkCancel ? MessageKind::Question : MessageKind::Information;
+            answer = Ui().MessageBox(rig->BoxOwner(), "固件版本: 1.05\n", c.caption, c.buttons, kind);
             returned = true;
         });
         ASSERT_NE(worker, kNoThread);
@@ -173,7 +174,7 @@ TEST_P(ServicesThreadingContract, WaitForThreadShowsABoxTheAwaitedThreadAsksFor)
     std::atomic<bool> returned{false};
     std::atomic<int> answer{-1};
     const ThreadHandle worker = Ui().StartThread([&] {
-        answer = Ui().MessageBox(rig->BoxOwner(), "wait", std::nullopt, MsgButtons::OkCancel);
+        answer = Ui().MessageBox(rig->BoxOwner(), "wait", std::nullopt, MsgButtons::OkCancel, MessageKind::Question);
         returned = true;
     });
     ASSERT_NE(worker, kNoThread);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* Success = " 更新成功 \n";
+constexpr const char* Success = "Update succeeded.\n";
 
 // Between the dialog and the emulator. Once armed, the first wait for a
 // report begun on a thread other than the test's own (which plays the UI

@@ -130,7 +130,7 @@ TEST_F(UpdateBench, NoProbeOfTheDongleOverlapsAWirelessUpdate)
     dlg->StartUpdate();
     WaitForWorker();
     EXPECT_FALSE(pollDuringUpdate);
-    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+    EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
     EXPECT_TRUE(dlg->Poll().HasThread());  // back on after the update
 }
 
@@ -143,7 +143,7 @@ TEST_F(UpdateBench, AWirelessUpdateEndingWithoutDongleStartsNoPoll)
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     // The dongle is pulled out while the result is on the screen.
     ui.OnBox([&](const ScriptedServices::Box& box) {
-        if (box.text == " 更新成功 \n") emulator->SetOnCable(EmulatedProduct::Dongle, false);
+        if (box.text == "Update succeeded.\n") emulator->SetOnCable(EmulatedProduct::Dongle, false);
     });
     Update(file.Path());
     EXPECT_FALSE(dlg->Poll().HasThread());
@@ -161,7 +161,7 @@ TEST_F(UpdateBench, RouteChangedDuringTheResultStartsNoPollAfterwards)
     // The radios are still disabled while the result shows; the user switches
     // to wired right after the controls come back, before the poll restarts.
     ui.OnBox([&](const ScriptedServices::Box& box) {
-        if (box.text == " 更新成功 \n") ui.CheckRadio(IDC_WIRED);
+        if (box.text == "Update succeeded.\n") ui.CheckRadio(IDC_WIRED);
     });
     Update(file.Path());
     EXPECT_FALSE(dlg->Poll().HasThread());

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* Success = " 更新成功 \n";
+constexpr const char* Success = "Update succeeded.\n";
 
 }  // namespace
 
@@ -25,7 +25,7 @@ TEST_F(UpdateBench, WiredKeyboardIsProgrammedVerifiedAndComesBackWithTheFilesVer
     EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
     const auto boxes = ui.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Firmware Version:  1.05 and current is 1.00 \n");
+    EXPECT_EQ(boxes[0].text, "Firmware Version:  1.05 and current is 1.00 \nThis writes into the keyboard, on its USB cable.\n");
     EXPECT_EQ(boxes[0].caption, "Corvane Keyboard Update v1.00");
     EXPECT_EQ(boxes[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(boxes[1].text, Success);
@@ -71,7 +71,8 @@ TEST_F(UpdateBench, KeyboardThroughTheDongle)
     EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 0x00030069u);
     const auto texts = ui.BoxTexts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Firmware Version:  1.05 beta:3 and current is 1.04 beta:2 \n");
+    EXPECT_EQ(texts[0], "Firmware Version:  1.05 beta:3 and current is 1.04 beta:2 \n"
+                        "This writes into the keyboard, through the dongle.\n");
     EXPECT_EQ(texts[1], Success);
     int wireless = 0;
     for (const WireRecord& record : emulator->Transcript())
@@ -190,5 +191,5 @@ TEST_F(UpdateBench, ALateReplyForOneBlockIsNeverTakenForTheNext)
     Update(file.Path());
     EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 1u);
-    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+    EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
 }

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Scenario& s) {
                         s.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate}};
                     },
-                    105, 0, 100, "初始化错误", UpdateOutcome::BeginRefused, {CmdBlockCrc}},
+                    105, 0, 100, "The device did not accept the start of the update.", UpdateOutcome::BeginRefused, {CmdBlockCrc}},
         // Taken again three times, then the update stops before any write.
         SingleFault{"EraseKeepsFailing",
                     [](Scenario& s) {
@@ -93,10 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Scenario& s) {
                         s.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdFinishUpdate}};
                     },
-                    0x66, 0, 4096, " 更新失败 :64 -- 66 \n", UpdateOutcome::VersionMismatch, {CmdRestartDevice}},
+                    0x66, 0, 4096, "Update failed: the device reports version 64, the file has 66.\n", UpdateOutcome::VersionMismatch, {CmdRestartDevice}},
         SingleFault{"BackWithTheSameVersionButAnotherBeta",
                     [](Scenario& s) { s.keyboard.versionAfterRestart = 0x00010069; },  // 1.05 beta 1
-                    105, 2, 100, " 更新失败 :10069 -- 20069 \n", UpdateOutcome::VersionMismatch, {}},
+                    105, 2, 100, "Update failed: the device reports version 10069, the file has 20069.\n",
+                    UpdateOutcome::VersionMismatch, {}},
         SingleFault{"NeverBackAfterTheRestart", [](Scenario& s) { s.restartDelayMs = 3600 * 1000; }, 105, 0, 100,
                     "The device did not come back within 60 seconds after its restart.\n",
                     UpdateOutcome::DeviceNotBack, {}}),
@@ -109,7 +110,7 @@ TEST_F(UpdateBench, ADeviceSlowToComeBackIsWaitedFor)
     Start(scenario);
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     Update(file.Path());
-    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+    EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
     EXPECT_GT(ui.SleptMs(), 10000u);
 }
 
@@ -155,7 +156,7 @@ TEST_F(UpdateBench, SystemSleepIsHeldOffWhileTheUpdateRunsAndLetGoBeforeItsResul
         });
         TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
         Update(file.Path());
-        EXPECT_EQ(ui.BoxTexts().back(), beginRefused ? "初始化错误" : " 更新成功 \n");
+        EXPECT_EQ(ui.BoxTexts().back(), beginRefused ? "The device did not accept the start of the update." : "Update succeeded.\n");
         EXPECT_EQ(inhibitor.acquired.load(), 1);
         EXPECT_TRUE(heldAtBegin);
         EXPECT_FALSE(heldAtTheResultBox);

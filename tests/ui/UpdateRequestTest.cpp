@@ -44,7 +44,7 @@ TEST_F(UpdateBench, TheFileDialogOffersDatFilesFromTheCurrentDirectory)
 
     ui.SetLanguage(kLangChineseSimplified);
     dlg->StartUpdate();
-    EXPECT_EQ(ui.FileDialogs().at(1).filter, "文件类型中显示的内容(*.dat)");
+    EXPECT_EQ(ui.FileDialogs().at(1).filter, "固件文件(*.dat)");
 }
 
 // The 256-character buffer counts characters as Windows does (UTF-16
@@ -107,7 +107,7 @@ TEST_F(UpdateBench, AFilePidWithUpperBitsFindsTheDeviceByItsLow16Bits)
     const auto image = PatternImage(100);
     TempFirmwareFile file(105, 0, 0xABCD0000u | KeyboardPid, image);
     Update(file.Path());
-    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+    EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
     EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
 }
 
@@ -138,7 +138,7 @@ TEST_F(UpdateBench, AVersionQueryWithoutAnswerShowsZero)
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     ui.ClearRecords();
     Update(file.Path(), {IDCANCEL});
-    EXPECT_EQ(ui.BoxTexts().at(0), "Firmware Version:  1.05 and current is 0.00 \n");
+    EXPECT_EQ(ui.BoxTexts().at(0), "Firmware Version:  1.05 and current is 0.00 \nThis writes into the keyboard, on its USB cable.\n");
 }
 
 TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
@@ -153,11 +153,15 @@ TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
     auto tooLarge = TempFirmwareFile::Header(105, 0, MaxFirmwareImage + 1, KeyboardPid);
     tooLarge.resize(28 + MaxFirmwareImage + 1, 0x22);
     const std::vector<Case> cases = {
-        {"shorter than the header", {1, 2, 3, 4}, "The firmware file is damaged: it is shorter than its 28-byte header.\n"},
+        {"shorter than the header", {1, 2, 3, 4},
+         "This is not a firmware file for this keyboard.\n"
+         "The firmware file is damaged: it is shorter than its 28-byte header.\n"},
         {"shorter than the image", announces5000,
+         "This is not a firmware file for this keyboard.\n"
          "The firmware file is incomplete: its header announces an image of 5000 bytes, but the file holds only "
          "5027 bytes.\n"},
         {"larger than any keyboard's firmware", tooLarge,
+         "This is not a firmware file for this keyboard.\n"
          "The firmware file is too large: its header announces an image of 16777217 bytes, more than any "
          "keyboard's firmware (16777216 bytes at most).\n"},
     };
@@ -168,8 +172,17 @@ TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
         Start();
         emulator->ClearTranscript();
         TempFirmwareFile file(c.bytes);
+        // Under the box the window's controls are held; after it, back.
+        std::vector<bool> enabledUnderBox;
+        ui.OnBox([&](const ScriptedServices::Box&) {
+            for (ControlHandle control : {IDC_UPDATE, IDC_WIRED, IDC_WIRELESS})
+                enabledUnderBox.push_back(ui.Enabled(control));
+        });
         Update(file.Path());
+        ui.OnBox({});
         EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(enabledUnderBox, std::vector<bool>(3, false));
+        EXPECT_TRUE(ui.Enabled(IDC_UPDATE) && ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS));
         EXPECT_TRUE(emulator->Transcript().empty());
         EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileDamaged);
     }
@@ -202,8 +215,8 @@ TEST_F(UpdateBench, ConfirmingDisablesTheControlsBeforeTheWorkerStarts)
     EXPECT_LT(at("enable 1007 0"), at("enable 1012 0"));
     EXPECT_LT(at("enable 1012 0"), at("enable 1013 0"));
     EXPECT_LT(at("enable 1013 0"), at("progress 0"));
-    EXPECT_LT(at("progress 0"), at("box  更新成功 \n"));
-    EXPECT_LT(at("box  更新成功 \n"), at("enable 1007 1"));
+    EXPECT_LT(at("progress 0"), at("box Update succeeded.\n"));
+    EXPECT_LT(at("box Update succeeded.\n"), at("enable 1007 1"));
 }
 
 TEST_F(UpdateBench, TwoUpdatesInARowReleaseTheFirstWorker)
@@ -214,7 +227,34 @@ TEST_F(UpdateBench, TwoUpdatesInARowReleaseTheFirstWorker)
     const ThreadHandle first = dlg->CurrentUpdate().worker.load();
     Update(file.Path());
     EXPECT_NE(dlg->CurrentUpdate().worker.load(), first);
-    EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+    EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
     // The second run found every block in place.
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 1u);
+}
+
+// The icon says what a box is about: a question before anything is
+// written, information on success, a warning for what went wrong; and the
+// result in the dialog's language.
+TEST_F(UpdateBench, BoxesSayWhatTheyAreAboutInTheUsersLanguage)
+{
+    for (const std::uint16_t language : {kLangEnglishUS, kLangChineseSimplified}) {
+        SCOPED_TRACE(language);
+        TearDown();
+        ui.ClearRecords();
+        ui.SetLanguage(language);
+        Start();
+        TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
+        Update(file.Path());
+        const auto boxes = ui.Boxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].kind, MessageKind::Question);
+        EXPECT_EQ(boxes[1].kind, MessageKind::Information);
+        EXPECT_EQ(boxes[1].text, language == kLangEnglishUS ? "Update succeeded.\n" : " 更新成功 \n");
+
+        TempFirmwareFile foreign(105, 0, 0x7A99, PatternImage(100));
+        ui.ClearRecords();
+        Update(foreign.Path());
+        ASSERT_EQ(ui.Boxes().size(), 1u);
+        EXPECT_EQ(ui.Boxes()[0].kind, MessageKind::Warning);
+    }
 }

@@ -98,7 +98,7 @@ TEST(ResourcesTest, Template102IsTheDialogControlByControl)
     EXPECT_EQ(in.Take<short>(), 0);
     EXPECT_EQ(in.Take<short>(), 0);
     EXPECT_EQ(in.Take<short>(), 311);
-    EXPECT_EQ(in.Take<short>(), 154);
+    EXPECT_EQ(in.Take<short>(), 164);
     EXPECT_EQ(in.NameOrOrdinal(), "");  // no menu
     EXPECT_EQ(in.NameOrOrdinal(), "");  // the standard dialog class
     EXPECT_EQ(in.Text(), "s");
@@ -108,15 +108,16 @@ TEST(ResourcesTest, Template102IsTheDialogControlByControl)
     in.Take<BYTE>();                     // character set
     EXPECT_EQ(in.Text(), "宋体");
 
-    // The radios carry no group or tab-stop mark; the update button is the
-    // only tab stop.
+    // The tab stops: the update button, and the radios as one group whose
+    // first carries the mark (the checked one takes it over at run time).
     const std::vector<Control> expected = {
         {"MSCTLS_PROGRESS32", 1003, "", 7, 7, 297, 14, Child | WS_BORDER},
         {"BUTTON", 1007, "USB_Update", 7, 123, 297, 22, Child | WS_TABSTOP | BS_PUSHBUTTON},
         {"STATIC", 0xFFFF, "Firmware upgraded!", 59, 109, 85, 12, Child | WS_GROUP | SS_CENTER},
         {"STATIC", 1008, "静态", 7, 25, 297, 79, Child | WS_GROUP | SS_LEFT},
-        {"BUTTON", 1012, "有线更新接收器/键盘", 7, 109, 161, 10, Child | BS_AUTORADIOBUTTON},
+        {"BUTTON", 1012, "有线更新接收器/键盘", 7, 109, 161, 10, Child | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},
         {"BUTTON", 1013, "无线更新键盘", 171, 109, 133, 10, Child | BS_AUTORADIOBUTTON},
+        {"STATIC", 1009, "", 7, 150, 297, 10, Child | WS_GROUP | SS_LEFT | SS_NOPREFIX},
     };
     ASSERT_EQ(count, expected.size());
     for (const Control& want : expected) {

@@ -2,7 +2,7 @@
 # The dialog on the emulated keyboard and dongle, clicked through as a user
 # would with xdotool: the update button, the firmware file in a folder whose
 # name has Chinese characters, the confirmation, and the result box must say
-# " 更新成功 ". win32ui_probe.exe finds the windows and reads their texts.
+# that it succeeded, in the dialog's language. win32ui_probe.exe finds the windows and reads their texts.
 #
 # usage: click-through.sh en|zh BIN_DIR WORK [SCREENSHOT.png]
 set -euo pipefail
@@ -14,9 +14,10 @@ desk_start
 TITLE="Corvane Keyboard Update v1.00"
 case $LANGUAGE in
   en) LOCALE=(LC_ALL=C.UTF-8)
-      BUTTON="USB Update" WIRED="Update the keyboard/dongle over wired" CONFIRM="Firmware Version:  1.05 and current is 1.00 " ;;
+      BUTTON="&USB Update" WIRED="Update the keyboard/dongle over &wired" CONFIRM="Firmware Version:  1.05 and current is 1.00 "
+      SUCCEEDED="Update succeeded." ;;
   zh) LOCALE=(LOCPATH="$DESK_LOCALES" LC_ALL=zh_CN.UTF-8)
-      BUTTON="USB 升级" WIRED="有线更新接收器/键盘" CONFIRM="固件版本:  1.05 当前版本为 1.00 " ;;
+      BUTTON="&USB 升级" WIRED="有线更新接收器/键盘(&W)" CONFIRM="固件版本:  1.05 当前版本为 1.00 " SUCCEEDED=" 更新成功 " ;;
   *) echo "usage: click-through.sh en|zh BIN_DIR WORK [SCREENSHOT.png]" >&2; exit 2 ;;
 esac
 
@@ -73,7 +74,7 @@ probe gone "$CONFIRMATION" 10 >/dev/null || fail "the confirmation stayed"
 BOX=$(probe owned "$TITLE" 120) || fail "no result"
 read -r RESULT _ <<<"$(sed -n 1p <<<"$BOX")"
 expect "result caption" "$(sed -n 2p <<<"$BOX")" "corvane-update"
-expect "result" "$(text_of "$RESULT" 0xffff | sed -n 1p)" " 更新成功 "
+expect "result" "$(text_of "$RESULT" 0xffff | sed -n 1p)" "$SUCCEEDED"
 click_item "$RESULT" 1
 
 # Esc ends the dialog and the program.

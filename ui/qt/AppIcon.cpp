@@ -47,7 +47,14 @@ QPixmap AppIconPixmap(int side)
     return pixmap;
 }
 
-QIcon AppIcon() { return QIcon(AppIconPixmap(AppIconSide)); }
+// Each size drawn for itself, so that a dock or a 200 % title bar never
+// scales up a small one.
+QIcon AppIcon()
+{
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(AppIconPixmap(side));
+    return icon;
+}
 
 QPoint MinimizedIconOrigin(QSize client, QSize icon)
 {

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "system/SystemSleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
@@ -11,7 +12,7 @@
 #include "ui/qt/QtWindowServices.h"
 #include "ui/qt/UpdateWindow.h"
 
-CUpdateApp::CUpdateApp() = default;
+CUpdateApp::CUpdateApp(DeviceChoice devices) : choice_(std::move(devices)) {}
 CUpdateApp::~CUpdateApp() = default;
 
 // Only the Simplified Chinese set: every other locale reads the English
@@ -27,7 +28,7 @@ int CUpdateApp::InitInstance()
 {
     InstallToolkitTexts();
     std::string error;
-    if (!devices_.Open(DeviceChoiceFromEnvironment(), error)) {
+    if (!devices_.Open(choice_, error)) {
         std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
         return 0;
     }
@@ -40,5 +41,6 @@ int CUpdateApp::InitInstance()
     dialog_->SetSleepInhibitor(sleepInhibitor_.get());
     window_ = std::make_unique<UpdateWindow>(*dialog_, *services_, devices_.DeviceChanges());
     window_->DoModal();
+    if (!devices_.SaveState(error)) std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
     return 0;
 }

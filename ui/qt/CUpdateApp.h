@@ -20,7 +20,8 @@ class UpdateWindow;
 // destroying it.
 class CUpdateApp {
 public:
-    CUpdateApp();
+    // `devices`: what the command line and the environment chose.
+    explicit CUpdateApp(DeviceChoice devices = DeviceChoiceFromEnvironment());
     ~CUpdateApp();
     CUpdateApp(const CUpdateApp&) = delete;
     CUpdateApp& operator=(const CUpdateApp&) = delete;
@@ -36,6 +37,7 @@ private:
 
     // Destroyed from the last up: the window first, which stops the device
     // notices, the devices after everything that uses them.
+    DeviceChoice choice_;
     QTranslator toolkitTexts_;
     std::unique_ptr<SleepInhibitor> sleepInhibitor_;
     DeviceAssembly devices_;

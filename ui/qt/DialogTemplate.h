@@ -29,10 +29,10 @@ struct ControlTemplate {
 struct DialogTemplate {
     static constexpr const char* caption = "s";
     static constexpr int width = 311;   // client area, dialog units
-    static constexpr int height = 154;
+    static constexpr int height = 164;  // 154, and a line of status
     static constexpr int fontPoints = 9;
     // "宋体" where it is installed, else a CJK font that draws the same texts.
     static constexpr std::array<const char*, 4> fontFamilies = {"宋体", "SimSun", "WenQuanYi Micro Hei",
                                                                 "Noto Sans CJK SC"};
-    static const std::array<ControlTemplate, 6> controls;
+    static const std::array<ControlTemplate, 7> controls;
 };

@@ -1,6 +1,10 @@
 #include "ui/qt/OwnedDialogs.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,7 +48,12 @@ void FitCaption(QMessageBox& box)
 {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (grid == nullptr) return;
-    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + TitleBarChrome;
+    // Title bars often draw in a bold or larger face than the box's text.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int titleWidth = std::max(QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()),
+                                    box.fontMetrics().horizontalAdvance(box.windowTitle()));
+    const int width = titleWidth * 5 / 4 + TitleBarChrome;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
@@ -56,9 +65,19 @@ QString ApplicationName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons)
+QMessageBox::Icon BoxIcon(MessageKind kind)
 {
-    DismissableBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, owner);
+    switch (kind) {
+    case MessageKind::Question: return QMessageBox::Question;
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Warning: break;
+    }
+    return QMessageBox::Warning;
+}
+
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons, MessageKind kind)
+{
+    DismissableBox box(BoxIcon(kind), caption, text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     QPushButton* cancel = buttons == MsgButtons::Ok ? nullptr : box.addButton(QMessageBox::Cancel);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMessageBox>
 #include <QString>
 #include <string>
 
@@ -13,8 +14,10 @@ class QWidget;
 QString ApplicationName();
 
 // Shows `text` in a modal box over `owner` and waits for the answer: IDOK
-// for OK, IDCANCEL for Cancel and for a box closed without a button.
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons);
+// for OK, IDCANCEL for Cancel and for a box closed without a button. Its
+// icon says what it is about; it is wide enough for its whole caption.
+QMessageBox::Icon BoxIcon(MessageKind kind);
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons, MessageKind kind);
 
 // The filter the file dialog lists: `filter` as given when it already names
 // `pattern` in brackets ("File type(*.dat)"), else with the pattern added.

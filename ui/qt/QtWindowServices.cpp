@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <syslog.h>
 #include <thread>
 
+#include "ui/AccessKeys.h"
 #include "ui/LocaleLanguage.h"
 #include "ui/qt/OwnedDialogs.h"
 
@@ -89,11 +91,14 @@ void QtWindowServices::EnableControl(ControlHandle control, int enable)
 
 void QtWindowServices::SetControlText(ControlHandle control, const std::string& text)
 {
-    ChangeOnUiThread([this, control, shown = DisplayText(text)] {
+    ChangeOnUiThread([this, control, shown = DisplayText(WithAccessKey(control, text))] {
         if (control == kDialogItself) {
             if (window_) window_->setWindowTitle(shown);
         } else if (auto* label = qobject_cast<QLabel*>(Control(control))) {
             label->setText(shown);
+            // The bar, which has the focus during an update, tells the stage.
+            if (control == IDC_STATUS && Control(IDC_PROGRESS) != nullptr)
+                Control(IDC_PROGRESS)->setAccessibleDescription(shown);
         } else if (auto* button = qobject_cast<QAbstractButton*>(Control(control))) {
             button->setText(shown);
         }
@@ -135,11 +140,11 @@ void QtWindowServices::CheckRadio(ControlHandle control)
 }
 
 int QtWindowServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>& caption,
-                                 MsgButtons buttons)
+                                 MsgButtons buttons, MessageKind kind)
 {
     return AskOnUiThread([&] {
         const QString title = caption ? QString::fromStdString(*caption) : ApplicationName();
-        return ShowMessageBox(window_.data(), QString::fromStdString(text), title, buttons);
+        return ShowMessageBox(window_.data(), QString::fromStdString(text), title, buttons, kind);
     });
 }
 
@@ -193,9 +198,9 @@ void QtWindowServices::Sleep(std::uint32_t milliseconds)
 
 void QtWindowServices::DebugOutput(const std::string& text)
 {
+    // What Windows sends to a debugger goes to the system log here (the
+    // journal): nothing a user of the window sees on the terminal.
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    ::syslog(LOG_USER | LOG_DEBUG, "%s", line.c_str());
 }

@@ -35,7 +35,7 @@ public:
     int RadioState(ControlHandle control) override;
     void CheckRadio(ControlHandle control) override;
     int MessageBox(const void* owner, const std::string& text, const std::optional<std::string>& caption,
-                   MsgButtons buttons) override;
+                   MsgButtons buttons, MessageKind kind) override;
     bool OpenFileDialog(const void* owner, const std::string& filter, const std::string& pattern,
                         const std::string& defaultExt, const std::string& initialDir,
                         std::string& path) override;

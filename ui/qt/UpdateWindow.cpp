@@ -14,11 +14,14 @@
 #include "hid/DeviceChangeSource.h"
 #include "hid/HidBackend.h"
 #include "hid/PermissionHint.h"
+#include "ui/AccessKeys.h"
 #include "ui/CUpdateDlg.h"
 #include "ui/qt/AppIcon.h"
+#include "ui/qt/DialogAccessibility.h"
 #include "ui/qt/DialogTemplate.h"
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/QtWindowServices.h"
+#include "ui/qt/RouteRadioKeys.h"
 #include "protocol/Products.h"
 
 namespace {
@@ -35,7 +38,8 @@ QFont DialogFont()
 
 QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(control.text);
+    // The template's captions with their access keys (the Chinese radios keep them).
+    const QString text = QString::fromStdString(WithAccessKey(control.id, control.text));
     switch (control.kind) {
     case ControlKind::ProgressBar: {
         auto* bar = new QProgressBar(parent);
@@ -79,6 +83,7 @@ UpdateWindow::UpdateWindow(CUpdateDlg& logic, QtWindowServices& services, Device
     BuildControls();
     ConnectHandlers();
     services_.Attach(this, controls_);
+    new DialogAccessibility(*this, services_.UserUiLanguage());
 }
 
 UpdateWindow::~UpdateWindow()
@@ -107,6 +112,8 @@ void UpdateWindow::BuildControls()
     route->setExclusive(true);
     route->addButton(static_cast<QRadioButton*>(controls_[IDC_WIRED]));
     route->addButton(static_cast<QRadioButton*>(controls_[IDC_WIRELESS]));
+    new RouteRadioKeys(static_cast<QRadioButton*>(controls_[IDC_WIRED]),
+                       static_cast<QRadioButton*>(controls_[IDC_WIRELESS]), this);
 }
 
 void UpdateWindow::ConnectHandlers()

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "system/SystemSleepInhibitor.h"
 #include "system/win32/WideText.h"
@@ -13,7 +14,9 @@
 #include "ui/win32/UpdateDialog.h"
 #include "ui/win32/Win32WindowServices.h"
 
-CUpdateApp::CUpdateApp(HINSTANCE instance) : instance_(instance) {}
+CUpdateApp::CUpdateApp(HINSTANCE instance, DeviceChoice devices) : instance_(instance), choice_(std::move(devices))
+{
+}
 CUpdateApp::~CUpdateApp() = default;
 
 int CUpdateApp::InitInstance()
@@ -21,10 +24,10 @@ int CUpdateApp::InitInstance()
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     std::string error;
-    if (!devices_.Open(DeviceChoiceFromEnvironment(), error)) {
+    if (!devices_.Open(choice_, error)) {
         // A GUI program has no standard error to say it on.
         const std::wstring name = ApplicationName();
-        ShowMessageBox(nullptr, WideFromUtf8(error), name, MsgButtons::Ok);
+        ShowMessageBox(nullptr, WideFromUtf8(error), name, MsgButtons::Ok, MessageKind::Warning);
         return 0;
     }
     sleepInhibitor_ = MakeSystemSleepInhibitor();
@@ -39,5 +42,7 @@ int CUpdateApp::InitInstance()
     window_ = std::make_unique<UpdateDialog>(*dialog_, *services_, devices_.DeviceChanges(), instance_);
     window_->SetShutdownBlock(shutdownBlock_.get());
     window_->DoModal();
+    if (!devices_.SaveState(error))
+        ShowMessageBox(nullptr, WideFromUtf8(error), ApplicationName(), MsgButtons::Ok, MessageKind::Warning);
     return 0;
 }

@@ -21,7 +21,8 @@ class Win32WindowServices;
 // destroying it.
 class CUpdateApp {
 public:
-    explicit CUpdateApp(HINSTANCE instance);
+    // `devices`: what the command line and the environment chose.
+    CUpdateApp(HINSTANCE instance, DeviceChoice devices);
     ~CUpdateApp();
     CUpdateApp(const CUpdateApp&) = delete;
     CUpdateApp& operator=(const CUpdateApp&) = delete;
@@ -34,6 +35,7 @@ private:
     // Destroyed from the last up: the window first, the devices after
     // everything that uses them.
     HINSTANCE instance_;
+    DeviceChoice choice_;
     std::unique_ptr<SleepInhibitor> sleepInhibitor_;
     DeviceAssembly devices_;
     std::unique_ptr<Win32WindowServices> services_;

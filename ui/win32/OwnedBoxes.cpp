@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include "ui/win32/CaptionFitting.h"
+
 #include <vector>
 
 namespace {
@@ -23,11 +25,24 @@ std::wstring ApplicationName()
     return name;
 }
 
-int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, MsgButtons buttons)
+UINT BoxIcon(MessageKind kind)
 {
-    const UINT type = buttons == MsgButtons::Ok         ? MB_OK
-                      : buttons == MsgButtons::OkCancel ? MB_OKCANCEL
-                                                        : MB_OKCANCEL | MB_DEFBUTTON2;
+    switch (kind) {
+    case MessageKind::Question: return MB_ICONQUESTION;
+    case MessageKind::Information: return MB_ICONINFORMATION;
+    case MessageKind::Warning: break;
+    }
+    return MB_ICONWARNING;
+}
+
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, MsgButtons buttons,
+                   MessageKind kind)
+{
+    const UINT buttonType = buttons == MsgButtons::Ok         ? MB_OK
+                            : buttons == MsgButtons::OkCancel ? MB_OKCANCEL
+                                                              : MB_OKCANCEL | MB_DEFBUTTON2;
+    const UINT type = buttonType | BoxIcon(kind);
+    const CaptionFitting fitting(caption);
     const int answer = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
     return answer == IDOK ? IDOK : IDCANCEL;
 }

@@ -12,8 +12,11 @@ std::wstring ApplicationName();
 // Shows `text` in a modal box over `owner` and waits for the answer: IDOK
 // for OK, IDCANCEL for Cancel (and for Esc or the close box in an OK and
 // Cancel box). Callers pass ApplicationName() for "no caption": Windows'
-// own default would be "Error".
-int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, MsgButtons buttons);
+// own default would be "Error". `kind` chooses the icon; the box is wide
+// enough for its whole caption.
+UINT BoxIcon(MessageKind kind);
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, MsgButtons buttons,
+                   MessageKind kind);
 
 // The filter list GetOpenFileNameW takes: `name`, then `pattern`, each
 // ended by a NUL, and one more NUL at the end.

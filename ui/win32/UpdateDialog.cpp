@@ -8,7 +8,8 @@
 
 static_assert(IDC_PROGRESS_BAR == IDC_PROGRESS && IDC_UPDATE_BUTTON == IDC_UPDATE &&
                   IDC_STEPS_TEXT == IDC_STEPS && IDC_WIRED_RADIO == IDC_WIRED &&
-                  IDC_WIRELESS_RADIO == IDC_WIRELESS && IDC_RESULT_NOTE == IDC_RESULT,
+                  IDC_WIRELESS_RADIO == IDC_WIRELESS && IDC_RESULT_NOTE == IDC_RESULT &&
+                  IDC_STATUS_TEXT == IDC_STATUS,
               "the template's control IDs are the dialog logic's");
 
 namespace {

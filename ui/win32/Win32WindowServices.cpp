@@ -9,7 +9,9 @@
 
 #include "system/win32/WideText.h"
 #include "ui/win32/PostCall.h"
+#include "ui/AccessKeys.h"
 #include "ui/win32/OwnedBoxes.h"
+#include "ui/win32/RadioTabStop.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ void Win32WindowServices::Attach(HWND dialog)
     controls_.clear();
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
         controls_[ControlIdOf(child)] = child;
+    MarkAccessKeys(dialog);  // the template's own captions (the Chinese radios keep theirs)
     RefreshRadioMirror();
     queue_.Attach(dialog);
     workWindow_ = dialog;
@@ -64,6 +67,7 @@ void Win32WindowServices::Detach()
 
 void Win32WindowServices::RefreshRadioMirror()
 {
+    if (dialog_ != nullptr) TabStopOnCheckedRadio(dialog_, IDC_WIRED, IDC_WIRELESS);
     for (auto& [id, mirror] : radioChecked_) {
         const HWND radio = Control(id);
         mirror = radio != nullptr && ::SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
@@ -109,7 +113,7 @@ void Win32WindowServices::EnableControl(ControlHandle control, int enable)
 
 void Win32WindowServices::SetControlText(ControlHandle control, const std::string& text)
 {
-    ChangeOnUiThread([this, control, shown = WideFromUtf8(text)] {
+    ChangeOnUiThread([this, control, shown = WideFromUtf8(WithAccessKey(control, text))] {
         if (HWND window = Control(control)) ::SetWindowTextW(window, shown.c_str());
     });
 }
@@ -151,11 +155,11 @@ void Win32WindowServices::CheckRadio(ControlHandle control)
 }
 
 int Win32WindowServices::MessageBox(const void*, const std::string& text, const std::optional<std::string>& caption,
-                                    MsgButtons buttons)
+                                    MsgButtons buttons, MessageKind kind)
 {
     return AskOnUiThread([&] {
         const std::wstring title = caption ? WideFromUtf8(*caption) : ApplicationName();
-        return ShowMessageBox(dialog_, WideFromUtf8(text), title, buttons);
+        return ShowMessageBox(dialog_, WideFromUtf8(text), title, buttons, kind);
     });
 }
 

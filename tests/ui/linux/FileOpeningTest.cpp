@@ -84,8 +84,8 @@ TEST_F(UpdateBench, AFileWithoutAnExclusiveLockIsUpdatedFromAndTheDebugOutputSay
     TempFirmwareFile file(105, 0, KeyboardPid, image);
     Update(file.Path());
     EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
-    EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"Firmware Version:  1.05 and current is 1.00 \n",
-                                                       " 更新成功 \n"}));
+    EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"Firmware Version:  1.05 and current is 1.00 \nThis writes into the keyboard, on its USB cable.\n",
+                                                       "Update succeeded.\n"}));
     EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     // Said once, when the file is chosen; the block reads fall back alike.
     EXPECT_EQ(ui.DebugLines(), std::vector<std::string>{"cannot lock " + file.Path() +
@@ -129,7 +129,7 @@ TEST_F(UpdateBench, TheFileChangingDuringAnUpdateChangesNothing)
         if (holder >= 0) close(holder);
         EXPECT_TRUE(changed);
         EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
-        EXPECT_EQ(ui.BoxTexts().back(), " 更新成功 \n");
+        EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
         EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     }
 }

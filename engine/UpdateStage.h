@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+
+// What an update is doing now, for the line of status under the bar.
+enum class UpdateStage { Comparing, Erasing, Writing, Verifying, Restarting };
+
+// What is being written: the dongle itself, or the keyboard (on its cable
+// or through the dongle).
+enum class UpdateTarget { KeyboardOnCable, KeyboardThroughDongle, Dongle };
+
+// The target of an update in `wireless` (through the dongle) or on the
+// cable with a file for product `filePid` (its low 16 bits name it).
+UpdateTarget TargetOf(bool wireless, std::uint32_t filePid);

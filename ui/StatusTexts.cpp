@@ -1,0 +1,33 @@
+#include "ui/StatusTexts.h"
+
+#include "engine/VersionTexts.h"
+#include "texts/TextTable.h"
+
+std::string StageWords(std::uint16_t uiLanguage, UpdateStage stage, UpdateTarget target)
+{
+    const std::string device =
+        LoadText(uiLanguage, target == UpdateTarget::Dongle ? TextTheDongle : TextTheKeyboard);
+    const auto with = [&](int index) { return Format(LoadText(uiLanguage, index).c_str(), device.c_str()); };
+    switch (stage) {
+    case UpdateStage::Comparing: return with(TextStageComparing);
+    case UpdateStage::Erasing: return with(TextStageErasing);
+    case UpdateStage::Writing: return with(TextStageWriting);
+    case UpdateStage::Verifying: return LoadText(uiLanguage, TextStageVerifying);
+    case UpdateStage::Restarting: return with(TextStageRestarting);
+    }
+    return {};
+}
+
+std::string StatusText(std::uint16_t uiLanguage, UpdateStage stage, int percent, UpdateTarget target)
+{
+    return Format(LoadText(uiLanguage, TextStatusPercent).c_str(), StageWords(uiLanguage, stage, target).c_str(),
+                  percent);
+}
+
+std::string TargetLine(std::uint16_t uiLanguage, UpdateTarget target)
+{
+    int what = TextKeyboardOnCable;
+    if (target == UpdateTarget::KeyboardThroughDongle) what = TextKeyboardThroughDongle;
+    if (target == UpdateTarget::Dongle) what = TextDongleItself;
+    return Format(LoadText(uiLanguage, TextWritesInto).c_str(), LoadText(uiLanguage, what).c_str());
+}

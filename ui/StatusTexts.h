@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/UpdateStage.h"
+
+// The line of status under the bar: what the update does now, to which
+// device, and how far it is ("Writing: do not unplug the keyboard  45 %").
+std::string StatusText(std::uint16_t uiLanguage, UpdateStage stage, int percent, UpdateTarget target);
+
+// The stage words alone, as the command line's progress lines show them.
+std::string StageWords(std::uint16_t uiLanguage, UpdateStage stage, UpdateTarget target);
+
+// The confirmation's line that names what will be written and how ("This
+// writes into the keyboard, through the dongle.\n").
+std::string TargetLine(std::uint16_t uiLanguage, UpdateTarget target);
