@@ -69,14 +69,20 @@ bool FileLines::Open(const std::string& path, std::string& error)
         return false;
     }
 #ifdef _WIN32
-    file_ = _wfopen(name.c_str(), L"rb");
+    std::FILE* file = _wfopen(name.c_str(), L"rb");
 #else
-    file_ = std::fopen(name.c_str(), "rb");
+    std::FILE* file = std::fopen(name.c_str(), "rb");
 #endif
-    if (file_ == nullptr) {
+    if (file == nullptr) {
         error = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
     }
+    return Attach(file, error);
+}
+
+bool FileLines::Attach(std::FILE* file, std::string& error)
+{
+    file_ = file;
     unsigned char magic[2] = {};
     const std::size_t got = std::fread(magic, 1, 2, file_);
     std::rewind(file_);

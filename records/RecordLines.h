@@ -42,6 +42,8 @@ public:
     ~FileLines() override;
     // Opens the file at `path` (UTF-8); false with a reason in `error`.
     bool Open(const std::string& path, std::string& error);
+    // Reads from `file`, which it then owns (closed at the end).
+    bool Attach(std::FILE* file, std::string& error);
     bool Next(std::string_view& line, std::string& error) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "records/UpdateRecording.h"
 
 #include "records/RecordText.h"
+#include "records/SystemVersion.h"
 
 UpdateRecording::UpdateRecording(HidBackend& devices, WindowServices& services, RecordStore store)
     : debugOutput_(services),

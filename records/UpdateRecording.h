@@ -46,5 +46,3 @@ private:
 
 // This build of the tool, as its records name it.
 ToolIdentity ThisTool();
-// The system it runs on: "Debian GNU/Linux 12 (bookworm); Linux 6.1.0-18-amd64", "Windows 10.0.19045".
-std::string ThisSystemVersion();

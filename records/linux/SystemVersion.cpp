@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "records/UpdateRecording.h"
+#include "records/SystemVersion.h"
 
 std::string ThisSystemVersion()
 {

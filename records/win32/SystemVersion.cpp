@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "records/UpdateRecording.h"
+#include "records/SystemVersion.h"
 
 std::string ThisSystemVersion()
 {

@@ -182,6 +182,26 @@ TEST(RecordStore, TriesAHeldMoveAgainForAMoment)
     EXPECT_TRUE(Names(folder.Path("held")).empty());
 }
 
+// The file calls themselves, on both systems: a new file is never one that
+// exists, and a move never replaces one.
+TEST(RecordStore, FileCallsNeitherReuseNorReplace)
+{
+    TempFolder folder;
+    std::ofstream(folder.Path("kept"), std::ios::binary) << "kept\n";
+    std::string error;
+    PrivateFile file;
+    EXPECT_FALSE(file.Create(folder.Path("kept"), error));
+    EXPECT_NE(error.find(folder.Path("kept") + ": "), std::string::npos) << error;  // the path and the reason
+    ASSERT_TRUE(file.Create(folder.Path("new"), error)) << error;
+    ASSERT_TRUE(file.Write("new\n", 4, error)) << error;
+    ASSERT_TRUE(file.Close(error)) << error;
+    EXPECT_EQ(MoveWithoutReplacing(folder.Path("new"), folder.Path("kept"), error), MoveResult::NameTaken);
+    EXPECT_EQ(Text(folder.Path("kept")), "kept\n");
+    EXPECT_EQ(MoveWithoutReplacing(folder.Path("new"), folder.Path("moved"), error), MoveResult::Moved) << error;
+    EXPECT_EQ(Text(folder.Path("moved")), "new\n");
+    EXPECT_FALSE(fs::exists(folder.Path("new")));
+}
+
 TEST(RecordStore, SaysWhyWhenTheFolderCannotBeMade)
 {
     TempFolder folder;
