@@ -15,6 +15,7 @@
 #include "bench/ClickDuringProbe.h"
 #include "bench/HostOverhead.h"
 #include "bench/PollLoad.h"
+#include "bench/SignatureCheckCost.h"
 #include "bench/UpdateRig.h"
 #include "protocol/Products.h"
 
@@ -99,6 +100,24 @@ void WirelessRows(BenchTable& table)
              bareUs);
 }
 
+// A 16 MiB image, the largest the tool takes, against the least its update
+// can take: every one of its 46-byte chunks is an exchange of two frames.
+void SignatureRows(BenchTable& table)
+{
+    constexpr std::uint32_t Image = 16u * 1024 * 1024;
+    const SignatureCheckCost cost = MeasureSignatureCheck(Image);
+    const double chunks = (Image + 45) / 46;
+    const double updateMs = chunks * 2.0 * FrameUs / 1000;
+    const double share = cost.prehashedMs / updateMs;
+    table.Section("Signature check of a 16 MiB image (minisign's signature, libgcrypt)");
+    table.Row("its update at the link limit (2 frames per 46-byte chunk)", Fmt("%.0f s", updateMs / 1000));
+    table.Row("prehashed (BLAKE2b-512, then Ed25519), median of 5", Fmt("%.1f ms", cost.prehashedMs));
+    table.Row("its share of the update", Fmt("%.4f %%", 100 * share), "< 2 %",
+              cost.prehashedMs >= 0 && share < 0.02);
+    table.Row("legacy (Ed25519 over the whole file), median of 5", Fmt("%.1f ms", cost.legacyMs), "< 2 %",
+              cost.legacyMs >= 0 && cost.legacyMs / updateMs < 0.02);
+}
+
 void PollRows(BenchTable& table, double seconds)
 {
     const PollLoad load = MeasurePollLoad(LinkScenario(RadioHopUs), seconds);
@@ -166,6 +185,7 @@ int main(int argc, char** argv)
     HostOverheadRows(table);
     WiredRows(table);
     WirelessRows(table);
+    SignatureRows(table);
     PollRows(table, pollSeconds);
     ClickRows(table);
     table.Append(memory);

@@ -27,6 +27,11 @@ inline constexpr int TextEraseRefused = 43;           // %x block address
 inline constexpr int TextDeviceNotBack = 44;          // no arguments
 inline constexpr int TextChunkRefused = 45;           // %x chunk address, %u times
 inline constexpr int TextStartFailed = 46;            // no arguments
+// Signatures and the administrator's policy.
+inline constexpr int TextSignatureBad = 80;       // no arguments
+inline constexpr int TextSignatureRequired = 81;  // no arguments
+inline constexpr int TextSignedBy = 82;           // %s the trusted comment
+inline constexpr int TextWirelessRefused = 83;    // no arguments
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

@@ -29,7 +29,9 @@ void CUpdateDlg::StartUpdate()
     m_ui.HideControl(IDC_RESULT);
     if (!ChooseFile()) return;
     if (!ReadChosenHeader()) return;
+    if (!CheckChosenSignature()) return;
     const bool wireless = m_ui.RadioState(IDC_WIRELESS) != 0;
+    if (!RouteAllowed(wireless)) return;
     HoldControlsForRequest();
     const std::uint32_t filePid = m_header.filePid();
     const ThreadHandle previous = m_requestThread.exchange(kNoThread);
@@ -105,7 +107,8 @@ void CUpdateDlg::AnswerRequest(const DeviceAnswer& answer)
         return;
     }
     m_deviceVersion = answer.version;
-    const int reply = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel);
+    const int reply =
+        m_ui.MessageBox(this, ConfirmationText() + SignerLine(), LoadText(TextTitle), MsgButtons::OkCancel);
     if (reply != IDOK) {
         m_ui.DebugOutput("MessageBox == IDCANCEL\n");
         SetOutcome(UpdateOutcome::Cancelled);

@@ -18,6 +18,11 @@ struct CliResult {
 // stdin is /dev/null, stdout and stderr are pipes: no terminal anywhere.
 CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
 
+// Runs corvane-fw's test twin, whose trusted keys and policy are those of
+// the folder `root` (trusted-keys/, policy.conf), instead of the system's.
+CliResult RunCliWithTrustRoot(const std::string& root, const std::vector<std::string>& args,
+                              std::map<std::string, std::string> env = {});
+
 // On a pseudo-terminal (stdin, stdout and stderr all on it), typing `input`.
 // Returns everything the terminal showed in `out`.
 CliResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input);
