@@ -49,16 +49,13 @@ SignatureCheckCost MeasureSignatureCheck(unsigned imageSize)
     const std::string keys = " -p '" + dir + "/bench.pub' -s '" + dir + "/bench.key'";
     if (std::system(("minisign -G -W" + keys + quiet).c_str()) != 0) return cost;
     const std::string sign = "minisign -S -s '" + dir + "/bench.key' -m '" + file.Path() + "'";
-    const bool signedBoth = std::system((sign + " -x '" + dir + "/ed.minisig'" + quiet).c_str()) == 0 &&
-                            std::system((sign + " -l -x '" + dir + "/legacy.minisig'" + quiet).c_str()) == 0;
+    const bool signedIt = std::system((sign + " -x '" + dir + "/ed.minisig'" + quiet).c_str()) == 0;
     FirmwareTrust trust;
     if (const auto key = ParseMinisignPublicKey(ReadAll(dir + "/bench.pub")); key) trust.keys.push_back(*key);
     FirmwareImage firmware;
-    if (signedBoth && ReadFirmwareImage(file.Path(), firmware) == ImageReadResult::Ok) {
+    if (signedIt && ReadFirmwareImage(file.Path(), firmware) == ImageReadResult::Ok)
         cost.prehashedMs = MedianCheckMs(trust, file.Path(), firmware, dir + "/ed.minisig");
-        cost.legacyMs = MedianCheckMs(trust, file.Path(), firmware, dir + "/legacy.minisig");
-    }
-    for (const char* name : {"bench.pub", "bench.key", "ed.minisig", "legacy.minisig"})
+    for (const char* name : {"bench.pub", "bench.key", "ed.minisig"})
         std::filesystem::remove(dir + "/" + name);
     return cost;
 }

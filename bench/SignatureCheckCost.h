@@ -5,7 +5,8 @@
 // missing or the check does not find the signature valid).
 struct SignatureCheckCost {
     double prehashedMs = -1;  // "ED": BLAKE2b-512 of the file, then Ed25519
-    double legacyMs = -1;     // "Ed": Ed25519 over the whole file
+    // The legacy form ("Ed") is taken for files up to 65000 bytes only
+    // (trust/SignatureCheck.cpp): a 16 MiB file has no legacy figure.
 };
 
 SignatureCheckCost MeasureSignatureCheck(unsigned imageSize);

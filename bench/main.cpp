@@ -110,12 +110,10 @@ void SignatureRows(BenchTable& table)
     const double updateMs = chunks * 2.0 * FrameUs / 1000;
     const double share = cost.prehashedMs / updateMs;
     table.Section("Signature check of a 16 MiB image (minisign's signature, libgcrypt)");
-    table.Row("its update at the link limit (2 frames per 46-byte chunk)", Fmt("%.0f s", updateMs / 1000));
+    table.Row("its update at the link limit (2 frames a chunk)", Fmt("%.0f s", updateMs / 1000));
     table.Row("prehashed (BLAKE2b-512, then Ed25519), median of 5", Fmt("%.1f ms", cost.prehashedMs));
     table.Row("its share of the update", Fmt("%.4f %%", 100 * share), "< 2 %",
               cost.prehashedMs >= 0 && share < 0.02);
-    table.Row("legacy (Ed25519 over the whole file), median of 5", Fmt("%.1f ms", cost.legacyMs), "< 2 %",
-              cost.legacyMs >= 0 && cost.legacyMs / updateMs < 0.02);
 }
 
 void PollRows(BenchTable& table, double seconds)

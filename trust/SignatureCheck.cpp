@@ -6,6 +6,19 @@
 
 namespace {
 
+// libgcrypt takes the message of a legacy signature as one S-expression
+// atom, and an atom holds at most 65535 bytes: past that it aborts the
+// program. Larger files must be signed in the prehashed form (minisign's
+// default); a legacy signature of one is refused, never handed over.
+constexpr std::size_t LegacyMessageLimit = 65000;
+
+std::size_t TotalSize(std::span<const std::span<const std::uint8_t>> parts)
+{
+    std::size_t total = 0;
+    for (const auto part : parts) total += part.size();
+    return total;
+}
+
 bool SignatureMatchesFile(const MinisignSignature& signature, const MinisignPublicKey& key,
                           std::span<const std::span<const std::uint8_t>> fileParts)
 {
@@ -40,6 +53,10 @@ SignatureVerdict CheckSignature(std::span<const std::span<const std::uint8_t>> f
     const auto key = std::find_if(trusted.begin(), trusted.end(),
                                   [&](const MinisignPublicKey& k) { return k.keyId == signature->keyId; });
     if (key == trusted.end()) return verdict;
+    if (!signature->prehashed && TotalSize(fileParts) > LegacyMessageLimit) {
+        verdict.state = SignatureState::Damaged;
+        return verdict;
+    }
     if (!SignatureMatchesFile(*signature, *key, fileParts) || !TrustedCommentMatches(*signature, *key)) {
         verdict.state = SignatureState::Invalid;
         return verdict;
@@ -47,6 +64,18 @@ SignatureVerdict CheckSignature(std::span<const std::span<const std::uint8_t>> f
     verdict.state = SignatureState::Valid;
     verdict.signer = signature->trustedComment;
     return verdict;
+}
+
+const char* SignatureStateWord(SignatureState state)
+{
+    switch (state) {
+    case SignatureState::Unsigned: return "unsigned";
+    case SignatureState::Damaged: return "damaged";
+    case SignatureState::UntrustedKey: return "untrusted-key";
+    case SignatureState::Invalid: return "invalid";
+    case SignatureState::Valid: return "valid";
+    }
+    return "unsigned";
 }
 
 const char* SignatureStateName(SignatureState state)

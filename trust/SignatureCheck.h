@@ -10,7 +10,8 @@
 // What a firmware file's signature says about it.
 enum class SignatureState {
     Unsigned,      // no signature file
-    Damaged,       // a signature file that is not a minisign signature (truncated, garbage)
+    Damaged,       // a signature file that is not a minisign signature (truncated, garbage), or a
+                   // legacy one over more than 65000 bytes, which libgcrypt cannot check
     UntrustedKey,  // a signature by a key the tool does not trust: it cannot be checked
     Invalid,       // by a trusted key, but it does not match the file or its trusted comment
     Valid,         // by a trusted key, over exactly these bytes and this trusted comment
@@ -27,5 +28,7 @@ struct SignatureVerdict {
 SignatureVerdict CheckSignature(std::span<const std::span<const std::uint8_t>> fileParts,
                                 std::string_view signatureText, std::span<const MinisignPublicKey> trusted);
 
-// "valid", "not signed", ...: the state's word in records, --json and logs.
+// "signed by a trusted key", "not signed", ...: the state as the user reads it.
 const char* SignatureStateName(SignatureState state);
+// "valid", "unsigned", "untrusted-key", "invalid", "damaged": one word, for records.
+const char* SignatureStateWord(SignatureState state);

@@ -17,6 +17,7 @@ bool CUpdateDlg::CheckChosenSignature()
 {
     const FirmwareTrust& trust = Trust();
     m_signature = CheckFirmwareSignature(trust, m_path, m_header, m_image, m_signaturePath);
+    if (m_observer != nullptr) m_observer->SignatureChecked(SignatureStateWord(m_signature.state), m_signature.keyId);
     switch (DecideOnSignature(trust, m_signature)) {
     case TrustDecision::Go:
         return true;

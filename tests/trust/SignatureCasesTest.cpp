@@ -61,6 +61,8 @@ std::vector<SignatureCase> Cases()
         {"key folder writable by others", "fw.dat.minisig", {}, -1, false, true, SignatureState::UntrustedKey, Go,
          Required},
         {"no signature", "", {}, -1, false, false, SignatureState::Unsigned, Go, Required},
+        // fw.dat with the big file's bytes: a legacy signature of over 64 KiB is refused, not checked.
+        {"legacy over 64 KiB", "big.legacy.minisig", {}, -1, false, false, SignatureState::Damaged, Bad, Bad},
     };
 }
 
@@ -80,7 +82,7 @@ TEST(SignatureCases, EachCaseWithPolicyOffAndOn)
             if (c.folderOpenToOthers) root.OpenFolderToOthers();
             if (required) root.SetPolicy("RequireSignedFirmware", "yes");
 
-            std::string firmware = ReadFixture("fw.dat");
+            std::string firmware = ReadFixture(std::string(c.name) == "legacy over 64 KiB" ? "big.dat" : "fw.dat");
             if (c.flipAt >= 0) firmware[static_cast<std::size_t>(c.flipAt)] ^= 0x01;
             const std::string path = folder.Path("fw.dat");
             WriteFile(path, firmware);

@@ -21,6 +21,9 @@ minisign -S -s maker.key -m fw.dat -x fw.dat.minisig -t "Corvane Test Maker, fir
 minisign -S -l -s maker.key -m fw.dat -x fw.legacy.minisig -t "Corvane Test Maker, legacy form" >/dev/null
 minisign -S -s maker.key -m other.dat -x other.dat.minisig -t "Corvane Test Maker, another file" >/dev/null
 minisign -S -s stranger.key -m fw.dat -x fw.stranger.minisig -t "Someone else" >/dev/null
+# A file over 64 KiB in the legacy form: more than libgcrypt takes in one piece.
+{ head -c 28 fw.dat; (set +o pipefail; yes big-firmware | head -c 70000); } >big.dat
+minisign -S -l -s maker.key -m big.dat -x big.legacy.minisig -t "Corvane Test Maker, big legacy" >/dev/null
 # minisign itself must accept what the tests call good.
 minisign -Vq -p maker.pub -m fw.dat -x fw.dat.minisig
 minisign -Vq -p maker.pub -m fw.dat -x fw.legacy.minisig
