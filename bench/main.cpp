@@ -17,6 +17,7 @@
 #include "bench/ClickDuringProbe.h"
 #include "bench/HostOverhead.h"
 #include "bench/PollLoad.h"
+#include "bench/SignatureCheckCost.h"
 #include "bench/UpdateRig.h"
 #include "protocol/Products.h"
 
@@ -100,6 +101,22 @@ void WirelessRows(BenchTable& table)
     table.Section("Wireless 64 KiB update, 1 ms frame and a 2 ms radio hop each way");
     LinkRows(table, timing, 2.0 * FrameUs + 2.0 * RadioHopUs, "link limit: 2 frames and 2 hops per exchange",
              bareUs);
+}
+
+// A 16 MiB image, the largest the tool takes, against the least its update
+// can take: every one of its 46-byte chunks is an exchange of two frames.
+void SignatureRows(BenchTable& table)
+{
+    constexpr std::uint32_t Image = 16u * 1024 * 1024;
+    const SignatureCheckCost cost = MeasureSignatureCheck(Image);
+    const double chunks = (Image + 45) / 46;
+    const double updateMs = chunks * 2.0 * FrameUs / 1000;
+    const double share = cost.prehashedMs / updateMs;
+    table.Section("Signature check of a 16 MiB image (minisign's signature, libgcrypt)");
+    table.Row("its update at the link limit (2 frames a chunk)", Fmt("%.0f s", updateMs / 1000));
+    table.Row("prehashed (BLAKE2b-512, then Ed25519), median of 5", Fmt("%.1f ms", cost.prehashedMs));
+    table.Row("its share of the update", Fmt("%.4f %%", 100 * share), "< 2 %",
+              cost.prehashedMs >= 0 && share < 0.02);
 }
 
 void PollRows(BenchTable& table, double seconds)
@@ -210,6 +227,7 @@ int main(int argc, char** argv)
     HostOverheadRows(table);
     WiredRows(table);
     WirelessRows(table);
+    SignatureRows(table);
     PollRows(table, pollSeconds);
     ClickRows(table);
     table.Append(memory);

@@ -29,3 +29,5 @@ Command UpdateCommand();
 Command PackCommand();
 Command HistoryCommand();
 Command ReplayCommand();
+Command VerifyCommand();
+Command PolicyCommand();

@@ -5,7 +5,7 @@
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands{ListCommand(), InfoCommand(), UpdateCommand(), PackCommand(),
-                                                 HistoryCommand(), ReplayCommand()};
+                                                 HistoryCommand(), ReplayCommand(), VerifyCommand(), PolicyCommand()};
     return commands;
 }
 

@@ -10,4 +10,5 @@ enum ExitStatus : int {
     ExitBadFile = 4,       // a file could not be read or is not a whole firmware file
     ExitCancelled = 5,     // the confirmation was answered Cancel
     ExitReplayDiffers = 6, // replay: today's tool does not do what the record shows
+    ExitRefused = 7,       // the file's signature does not match it, or the administrator's policy refuses it
 };

@@ -11,6 +11,8 @@
 #include "cli/VersionWords.h"
 #include "engine/VersionTexts.h"
 #include "image/FirmwareFile.h"
+#include "cli/PrintableText.h"
+#include "cli/TrustLoading.h"
 
 namespace {
 
@@ -19,7 +21,16 @@ struct FileFacts {
     std::uint64_t length = 0;
     bool wholeImage = false;
     std::optional<std::uint16_t> imageCrc;  // only for a whole image
+    SignatureVerdict signature;              // checked only for a whole image
 };
+
+// The signature beside the file, checked over the file as read whole.
+SignatureVerdict SignatureOf(const std::string& path)
+{
+    FirmwareImage firmware;
+    if (ReadFirmwareImage(path, firmware) != ImageReadResult::Ok) return {};
+    return CheckFirmwareSignature(*LoadTrustForCommand(), path, firmware.header, firmware.image);
+}
 
 // CRC-16 over the image bytes, read a block at a time through the same open
 // as the header (locked, regular files only, so nothing swapped in between
@@ -47,6 +58,10 @@ void PrintText(const FileFacts& facts)
     std::printf("file length   %llu bytes\n", static_cast<unsigned long long>(facts.length));
     std::printf("whole image   %s\n", facts.wholeImage ? "yes" : "no");
     std::printf("image CRC-16  %s\n", CrcText(facts.imageCrc).c_str());
+    std::printf("signature     %s\n", SignatureStateName(facts.signature.state));
+    if (!facts.signature.keyId.empty()) std::printf("key ID        %s\n", facts.signature.keyId.c_str());
+    if (facts.signature.state == SignatureState::Valid)
+        std::printf("signed by     %s\n", PrintableText(facts.signature.signer).c_str());
 }
 
 void PrintJson(const FileFacts& facts)
@@ -56,7 +71,11 @@ void PrintJson(const FileFacts& facts)
         {"version", FormatVersionNumber(h.version())}, {"beta", h.beta()},
         {"productId", Format("0x%x", h.filePid())}, {"imageSize", h.imageSize()}, {"fileLength", facts.length},
         {"wholeImage", facts.wholeImage},
-        {"imageCrc16", facts.imageCrc ? nlohmann::ordered_json(CrcText(facts.imageCrc)) : nullptr}};
+        {"imageCrc16", facts.imageCrc ? nlohmann::ordered_json(CrcText(facts.imageCrc)) : nullptr},
+        {"signature", SignatureStateName(facts.signature.state)},
+        {"keyId", facts.signature.keyId.empty() ? nullptr : nlohmann::ordered_json(facts.signature.keyId)},
+        {"signer", facts.signature.state == SignatureState::Valid ? nlohmann::ordered_json(facts.signature.signer)
+                                                                  : nullptr}};
     std::printf("%s\n", JsonLine(json).c_str());
 }
 
@@ -77,6 +96,7 @@ int RunInfo(DeviceSession&, const CommandArgs& args)
     case HeaderReadResult::Ok:
         facts.wholeImage = true;
         facts.imageCrc = WholeImageCrc(path, facts.header.imageSize());
+        facts.signature = SignatureOf(path);
         break;
     }
     if (args.Has("--json")) PrintJson(facts);
@@ -95,7 +115,9 @@ Command InfoCommand()
             "\n"
             "Shows the firmware file's header (version, beta, product ID, image\n"
             "size), the file's length, whether it holds the whole image its header\n"
-            "announces, and the CRC-16 (MODBUS) of that image. Touches no device.\n"
+            "announces, the CRC-16 (MODBUS) of that image, and its signature's\n"
+            "state, key ID and signer (see \"corvane-fw verify --help\"). Touches no\n"
+            "device.\n"
             "\n"
             "  --json   print one JSON object instead of text\n"
             "\n"

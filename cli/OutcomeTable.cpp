@@ -35,13 +35,25 @@ std::string NoKeyboardText(std::uint32_t, std::uint32_t)
 std::string NothingText(std::uint32_t, std::uint32_t) { return ""; }
 std::string FailedText(std::uint32_t, std::uint32_t) { return "update failed: see the message above"; }
 
-constexpr std::array<OutcomeRow, 17> Rows{{
+std::string SignatureRefusedText(std::uint32_t, std::uint32_t)
+{
+    return "the firmware file does not match its signature; nothing was written to the device";
+}
+std::string PolicyRefusedText(std::uint32_t, std::uint32_t)
+{
+    return "refused by the administrator's policy; nothing was written to the device";
+}
+
+constexpr std::array<OutcomeRow, 20> Rows{{
     {UpdateOutcome::Succeeded, ExitDone, DoneText},
     {UpdateOutcome::VersionMismatch, ExitUpdateFailed, MismatchText},
     {UpdateOutcome::Cancelled, ExitCancelled, CancelledText},
     {UpdateOutcome::FileDialogCancelled, ExitCancelled, CancelledText},
     {UpdateOutcome::FileDamaged, ExitBadFile, DamagedText},
     {UpdateOutcome::FileUnreadable, ExitBadFile, NothingText},
+    {UpdateOutcome::SignatureRefused, ExitRefused, SignatureRefusedText},
+    {UpdateOutcome::SignatureRequired, ExitRefused, PolicyRefusedText},
+    {UpdateOutcome::WirelessRefused, ExitRefused, PolicyRefusedText},
     {UpdateOutcome::NotSupported, ExitNoDevice, NotSupportedText},
     {UpdateOutcome::KeyboardNotConnected, ExitNoDevice, NoKeyboardText},
     {UpdateOutcome::BeginRefused, ExitUpdateFailed, FailedText},

@@ -40,6 +40,8 @@ std::string ToolHelp()
         "     keyboard not connected\n"
         "  4  firmware file or record unreadable or invalid\n"
         "  5  cancelled\n"
-        "  6  replay: the tool does not do what the record shows\n";
+        "  6  replay: the tool does not do what the record shows\n"
+        "  7  refused: the file does not match its signature, or the administrator's\n"
+        "     policy does not allow it (an unsigned file, a wireless update)\n";
     return text;
 }

@@ -23,6 +23,7 @@
 #include "system/Utf8Path.h"
 #include "texts/TextTable.h"
 #include "ui/CUpdateDlg.h"
+#include "cli/TrustLoading.h"
 #include "protocol/Products.h"
 
 namespace {
@@ -88,15 +89,18 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
         return ExitUsage;
     }
     TerminalServices services(SettingsFor(args, devices));
+    const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
     // The dialog works through the recording layers, which pass every call on.
     std::unique_ptr<UpdateRecording> recording;
-    if (!args.Has("--no-record")) {
+    if (!args.Has("--no-record") && trust->policy.keepUpdateRecords.value) {
         recording = std::make_unique<UpdateRecording>(*backend, services, RecordStore(DefaultRecordFolder()));
         recording->SetChunkRetryLimit(ChunkRetryLimit);
         recording->SetEmulated(devices.Emulated());
     }
     CUpdateDlg dlg(recording ? recording->Services() : services, recording ? recording->Backend() : *backend);
     if (recording) dlg.SetUpdateObserver(&recording->Observer());
+    dlg.SetFirmwareTrust(trust);
+    if (args.values.count("--signature") != 0) dlg.SetSignaturePath(AbsolutePath(args.Value("--signature")));
     const std::unique_ptr<SleepInhibitor> sleepInhibitor = MakeSystemSleepInhibitor();
     dlg.SetSleepInhibitor(sleepInhibitor.get());
     DriveDialog(dlg, services, args.Has("--wireless"));
@@ -119,7 +123,7 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
 Command UpdateCommand()
 {
     return {"update", "write a firmware file into the keyboard or the dongle",
-            "usage: corvane-fw update FILE [--wireless] [--yes] [--no-record]\n"
+            "usage: corvane-fw update FILE [--wireless] [--yes] [--no-record] [--signature SIG]\n"
             "\n"
             "Does what the dialog's update button does. On the wired route (the\n"
             "default) it updates the device on the cable whose product ID the file\n"
@@ -135,15 +139,23 @@ Command UpdateCommand()
             "terminal, else one line \"progress N%\" per block.\n"
             "\n"
             "Each update that reached a device leaves a record of what went over\n"
-            "the wire in the state folder (see \"corvane-fw history --help\").\n"
+            "the wire in the state folder (see \"corvane-fw history --help\"),\n"
+            "unless the administrator's policy keeps none.\n"
             "\n"
-            "  --wireless   update the keyboard through the dongle\n"
-            "  --yes        answer the question with OK\n"
-            "  --no-record  keep no record of this update\n"
+            "Before any device is asked, the file's signature (FILE.minisig beside\n"
+            "it, or SIG) is checked with the keys the tool trusts: a signature that\n"
+            "does not match refuses the file; an unsigned file goes on unless the\n"
+            "policy requires signatures (see \"corvane-fw policy\").\n"
+            "\n"
+            "  --wireless        update the keyboard through the dongle\n"
+            "  --yes             answer the question with OK\n"
+            "  --no-record       keep no record of this update\n"
+            "  --signature SIG   the file's minisign signature, when not beside it\n"
             "\n"
             "Exit status: 0 the device reports the file's version; 1 the update\n"
             "failed; 2 wrong arguments; 3 no device for the file, or keyboard not\n"
-            "connected; 4 the file cannot be read or is damaged; 5 cancelled.\n",
-            {{"--wireless", "--yes", "--no-record"}, {}, 1, 1},
+            "connected; 4 the file cannot be read or is damaged; 5 cancelled;\n"
+            "7 refused by its signature or the administrator's policy.\n",
+            {{"--wireless", "--yes", "--no-record"}, {"--signature"}, 1, 1},
             RunUpdateCommand};
 }

@@ -8,6 +8,10 @@ enum class UpdateOutcome {
     FileDialogCancelled,   // the user chose no file
     FileUnreadable,        // the chosen file could not be opened
     FileDamaged,           // shorter than its header, or than the image it announces
+    // Refused for whom the file comes from or what the administrator allows.
+    SignatureRefused,      // its signature is damaged or does not match it
+    SignatureRequired,     // the policy requires a trusted signature, and it has none
+    WirelessRefused,       // the policy allows no wireless updates
     KeyboardNotConnected,  // wireless route: the dongle reports no linked keyboard
     NotSupported,          // wired route: no attached device for the file's product
     Cancelled,             // the user answered Cancel to the confirmation

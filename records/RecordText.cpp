@@ -118,6 +118,9 @@ std::string RecordHeadText(const UpdateRecord& record)
     AppendHex(header, record.header.bytes.data(), record.header.bytes.size());
     out << "header " << header << '\n';
     out << "image-crc " << Hex(record.imageCrc, 4) << '\n';
+    if (!record.signature.empty() && record.signature != "unsigned")
+        out << "signature " << record.signature << ' ' << (record.signatureKeyId.empty() ? "-" : record.signatureKeyId)
+            << '\n';
     for (const std::uint16_t crc : record.blockCrcs) out << "block-crc " << Hex(crc, 4) << '\n';
     for (const RecordedInterface& device : record.devices) out << "device " << InterfaceText(device) << '\n';
     out << "events\n";
@@ -356,6 +359,20 @@ public:
     }
 
 private:
+    // "STATE KEYID": a state word and 16 hex digits (or "-").
+    bool ReadSignature(std::string_view text)
+    {
+        Words words(text);
+        std::string_view state, keyId;
+        if (!words.Next(state) || !words.Next(keyId) || !words.AtEnd()) return false;
+        if (state != "valid" && state != "untrusted-key" && state != "invalid" && state != "damaged") return false;
+        if (keyId != "-" && (keyId.size() != 16 || keyId.find_first_not_of("0123456789ABCDEF") != std::string_view::npos))
+            return false;
+        record_.signature = state;
+        record_.signatureKeyId = keyId == "-" ? "" : std::string(keyId);
+        return true;
+    }
+
     // Block CRCs (one per block, or none when the file could not be read
     // whole), devices, the version before, up to "events".
     bool ReadLists()
@@ -364,8 +381,14 @@ private:
         if (blocks > MaxRecordBlocks) return Fail("the image is larger than a record holds");
         std::string_view line;
         std::uint32_t value = 0;
+        bool first = true;
         for (;;) {
             if (!Take(line)) return Fail("cut off before its events");
+            if (first && line.rfind("signature ", 0) == 0) {  // only a signed file's record has it
+                if (!ReadSignature(line.substr(10))) return Fail("bad signature");
+                if (!Take(line)) return Fail("cut off before its events");
+            }
+            first = false;
             if (line.rfind("block-crc ", 0) != 0) break;
             if (record_.blockCrcs.size() >= blocks || !ParseHexValue(line.substr(10), 4, value))
                 return Fail("bad block CRC");

@@ -80,6 +80,11 @@ struct UpdateRecord {
     RecordSummary summary;
     UpdateOutcome outcome = UpdateOutcome::None;
     std::uint32_t reportedVersion = 0;
+    // The file's signature: its state word ("valid", "untrusted-key") and
+    // the key's id, never a key or a path. Empty for an unsigned file, whose
+    // record has no "signature" line (so records of unsigned files read as before).
+    std::string signature;
+    std::string signatureKeyId;
 };
 
 // The outcome's name in records and in `history` ("succeeded", ...); the

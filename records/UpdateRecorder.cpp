@@ -66,6 +66,9 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     AddImageCrcs(image, record);
     std::lock_guard lock(mutex_);
     record.devices = present_;
+    record.signature = signature_.first;
+    record.signatureKeyId = signature_.second;
+    signature_ = {};
     record_ = std::move(record);
     events_ = 0;
     lastWrite_.fill(0);
@@ -79,6 +82,12 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
 }
 
 void UpdateRecorder::RequestAnswered() { threads_.RequestMovesHere(); }
+
+void UpdateRecorder::SignatureChecked(const std::string& state, const std::string& keyId)
+{
+    std::lock_guard lock(mutex_);
+    signature_ = {state, keyId};
+}
 
 void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion)
 {

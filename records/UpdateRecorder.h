@@ -51,6 +51,7 @@ public:
                        bool wireless) override;
     void RequestAnswered() override;
     void OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion) override;
+    void SignatureChecked(const std::string& state, const std::string& keyId) override;
 
     // What went over the device interface.
     void Listed(const std::vector<HidInterfaceInfo>& interfaces);
@@ -88,6 +89,8 @@ private:
     int nextHandle_ = 1;
     std::map<std::string, RecordedInterface> identities_;  // listed paths
     std::vector<RecordedInterface> present_;              // the last list of the tool's vendor
+    // The signature check of the request about to start: its state word and key id.
+    std::pair<std::string, std::string> signature_;
 };
 
 // Our vendor's interfaces only: a record names no other device of the user's.

@@ -97,6 +97,24 @@ const std::map<int, Entry>& Table()
           "The dongle does not see the keyboard: turn the keyboard's mode switch to 2.4."}},
         {TextUpdateRunning, {"正在更新，请等待更新结束。", "An update is running; wait for it to end."}},
         {TextProgressName, {"更新进度", "Update progress"}},
+        // Signatures and the administrator's policy.
+        {TextSignatureBad,
+         {"固件文件与其签名不符：文件在签名后被改动过，或者签名属于另一个文件或已损坏。"
+          "没有向设备写入任何内容。请从制造商处重新获取该文件。\n",
+          "The firmware file does not match its signature: it was changed after it was signed, or the "
+          "signature belongs to another file or is damaged. Nothing was written to the device. "
+          "Get the file again from its maker.\n"}},
+        {TextSignatureRequired,
+         {"管理员只允许写入受信任制造商签名的固件，而此文件没有受信任密钥的签名。没有向设备写入任何内容。"
+          "请向管理员索取已签名的固件文件，或请管理员添加制造商的公钥。\n",
+          "Your administrator allows only firmware signed by a trusted maker, and this file is not signed "
+          "by a trusted key. Nothing was written to the device. Ask your administrator for a signed "
+          "firmware file, or to add the maker's public key.\n"}},
+        {TextSignedBy, {"签名者：%s\n", "Signed by: %s\n"}},
+        {TextWirelessRefused,
+         {"管理员不允许无线更新。请用数据线连接键盘并选择有线连接，或联系管理员。\n",
+          "Your administrator does not allow wireless updates. Connect the keyboard with its cable and "
+          "choose the wired connection, or ask your administrator.\n"}},
     };
     return table;
 }

@@ -55,6 +55,11 @@ inline constexpr int TextNothingOnCable = 76;
 inline constexpr int TextDongleDoesNotSeeKeyboard = 77;
 inline constexpr int TextUpdateRunning = 78;
 inline constexpr int TextProgressName = 79;
+// Signatures and the administrator's policy.
+inline constexpr int TextSignatureBad = 80;       // no arguments
+inline constexpr int TextSignatureRequired = 81;  // no arguments
+inline constexpr int TextSignedBy = 82;           // %s the trusted comment
+inline constexpr int TextWirelessRefused = 83;    // no arguments
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

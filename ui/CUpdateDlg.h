@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "ui/UpdateObserver.h"
 #include "ui/UpdateRun.h"
 #include "ui/WindowServices.h"
+#include "trust/FirmwareTrust.h"
 
 class HidBackend;
 class SleepInhibitor;
@@ -105,6 +107,16 @@ public:
     UpdateRun& CurrentUpdate() { return m_update; }
     const DonglePoll& Poll() const { return m_poll; }
 
+    // --- signatures and the administrator's policy (ui/UpdateTrust.cpp) ---
+    // The keys and policy the request checks with; read from the system's
+    // places at the first request unless a front end set them first.
+    void SetFirmwareTrust(std::shared_ptr<const FirmwareTrust> trust) { m_trust = std::move(trust); }
+    const FirmwareTrust& Trust();
+    // A signature file apart from the firmware file (empty: NAME.dat.minisig).
+    void SetSignaturePath(std::string path) { m_signaturePath = std::move(path); }
+    // What the last request's signature check found.
+    const SignatureVerdict& Signature() const { return m_signature; }
+
     // Pauses of the dialog's own.
     static constexpr std::uint32_t PollPauseMs = 500;
     static constexpr std::uint32_t WorkerStartPauseMs = 100;
@@ -141,6 +153,11 @@ private:
     void LaunchWorker(DeviceHandle device);
     bool HandControlsToWorker();
     void StartWorker(DeviceHandle device, bool wireless);
+    // Refuse, before any device is asked, a file whose signature is bad or
+    // missing where the policy requires one, and a route the policy forbids.
+    bool CheckChosenSignature();
+    bool RouteAllowed(bool wireless);
+    std::string SignerLine();
 
     // The end of an update, on the worker: the dialog back to the user.
     void EndUpdate();
@@ -178,4 +195,8 @@ private:
     std::atomic<bool> m_closed{false};
     UpdateRun m_update;
     DonglePoll m_poll;
+    // Signatures and policy: set before the dialog runs, or on the first request.
+    std::shared_ptr<const FirmwareTrust> m_trust;
+    std::string m_signaturePath;
+    SignatureVerdict m_signature;
 };

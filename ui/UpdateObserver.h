@@ -29,4 +29,9 @@ public:
     // the update ended). `deviceVersion` is what the device reported before
     // the update, `reportedVersion` what it reported after (0: not asked).
     virtual void OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion) = 0;
+
+    // The chosen file's signature was checked, before RequestStarts: its
+    // state ("valid", "untrusted-key", ... see SignatureStateWord) and the
+    // key id, empty when there was no signature to read.
+    virtual void SignatureChecked(const std::string& /*state*/, const std::string& /*keyId*/) {}
 };

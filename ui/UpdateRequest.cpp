@@ -31,11 +31,15 @@ void CUpdateDlg::StartUpdate()
     m_ui.HideControl(IDC_RESULT);
     if (!ChooseFile()) return;
     HoldControlsForRequest();  // also under the box that refuses a file
-    if (!ReadChosenHeader()) {
+    if (!ReadChosenHeader() || !CheckChosenSignature()) {
         GiveControlsBackAfterRequest();
         return;
     }
     const bool wireless = m_ui.RadioState(IDC_WIRELESS) != 0;
+    if (!RouteAllowed(wireless)) {
+        GiveControlsBackAfterRequest();
+        return;
+    }
     const std::uint32_t filePid = m_header.filePid();
     const ThreadHandle previous = m_requestThread.exchange(kNoThread);
     if (previous != kNoThread) m_ui.ReleaseThread(previous);
@@ -110,8 +114,8 @@ void CUpdateDlg::AnswerRequest(const DeviceAnswer& answer)
         return;
     }
     m_deviceVersion = answer.version;
-    const int reply = m_ui.MessageBox(this, ConfirmationText(), LoadText(TextTitle), MsgButtons::OkCancel,
-                                      MessageKind::Question);
+    const int reply = m_ui.MessageBox(this, ConfirmationText() + SignerLine(), LoadText(TextTitle),
+                                      MsgButtons::OkCancel, MessageKind::Question);
     if (reply != IDOK) {
         m_ui.DebugOutput("MessageBox == IDCANCEL\n");
         SetOutcome(UpdateOutcome::Cancelled);

@@ -22,3 +22,10 @@ cd "$STAGE"
 ICON=$(realpath --relative-to="$STAGE" "$HERE/../../ui/win32/corvane-update.ico")
 wixl --arch x64 -D Version="$VERSION" -D StageDir=. -D IconFile="$ICON" \
   -o "$OUTPUT" "$HERE/corvane-keyboard-update.wxs"
+# A policy value is written only when its public property is given
+# (REQUIRESIGNEDFIRMWARE=1 ...): the components' conditions, set in the
+# MSI's Component table since wixl has no Condition element.
+for row in PolicyRequireSigned:REQUIRESIGNEDFIRMWARE PolicyKeepRecords:KEEPUPDATERECORDS \
+           PolicyAllowWireless:ALLOWWIRELESSUPDATES; do
+  msibuild "$OUTPUT" -q "UPDATE \`Component\` SET \`Condition\` = '${row#*:}' WHERE \`Component\` = '${row%%:*}'"
+done

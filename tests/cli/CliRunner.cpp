@@ -46,15 +46,18 @@ std::vector<std::string> CleanEnvironment(const std::map<std::string, std::strin
     return env;
 }
 
+// The program RunCli starts: corvane-fw, or its test-seam twin.
+const char* g_program = CORVANE_FW;
+
 [[noreturn]] void Exec(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
-    std::vector<char*> argv{const_cast<char*>(CORVANE_FW)};
+    std::vector<char*> argv{const_cast<char*>(g_program)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    ::execve(CORVANE_FW, argv.data(), envp.data());
+    ::execve(g_program, argv.data(), envp.data());
     std::_Exit(127);
 }
 
@@ -205,4 +208,14 @@ std::vector<std::uint8_t> SampleImage(std::size_t size)
     std::vector<std::uint8_t> image(size);
     for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>(i * 7 + i / 4096 + 3);
     return image;
+}
+
+CliResult RunCliWithTrustRoot(const std::string& root, const std::vector<std::string>& args,
+                              std::map<std::string, std::string> env)
+{
+    env["CORVANE_TEST_TRUST_ROOT"] = root;
+    g_program = CORVANE_FW_TEST_TRUST;
+    CliResult result = RunCli(args, env);
+    g_program = CORVANE_FW;
+    return result;
 }

@@ -24,6 +24,10 @@ CliResult RunCli(const std::vector<std::string>& args, const std::map<std::strin
 // next one only after stderr has grown past what it showed at the last.
 CliResult RunCliSignalling(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                            const std::string& cue, const std::vector<int>& signals);
+// Runs corvane-fw's test twin, whose trusted keys and policy are those of
+// the folder `root` (trusted-keys/, policy.conf), instead of the system's.
+CliResult RunCliWithTrustRoot(const std::string& root, const std::vector<std::string>& args,
+                              std::map<std::string, std::string> env = {});
 
 // On a pseudo-terminal (stdin, stdout and stderr all on it), typing `input`.
 // Returns everything the terminal showed in `out`.

@@ -49,13 +49,14 @@ TEST_F(PackInfo, InfoReadsBackWhatPackWrote)
                                     "image size    5000 bytes\n"
                                     "file length   5028 bytes\n"
                                     "whole image   yes\n"
-                                    "image CRC-16  ") + crc + "\n");
+                                    "image CRC-16  ") + crc + "\n" + "signature     not signed\n");
 
     const CliResult json = RunCli({"info", dir.Path("fw.dat"), "--json"});
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out, std::string("{\"version\": \"2.50\", \"beta\": 3, \"productId\": \"0x17a17\", "
                                     "\"imageSize\": 5000, \"fileLength\": 5028, \"wholeImage\": true, "
-                                    "\"imageCrc16\": \"") + crc + "\"}\n");
+                                    "\"imageCrc16\": \"") + crc +
+                            "\", \"signature\": \"not signed\", \"keyId\": null, \"signer\": null}\n");
 }
 
 TEST_F(PackInfo, InfoOnAFileShorterThanItsImageSaysSoAndFails)

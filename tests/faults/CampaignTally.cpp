@@ -9,6 +9,9 @@ const char* OutcomeName(UpdateOutcome outcome)
     case UpdateOutcome::FileDialogCancelled: return "file dialog cancelled";
     case UpdateOutcome::FileUnreadable: return "file unreadable";
     case UpdateOutcome::FileDamaged: return "file damaged";
+    case UpdateOutcome::SignatureRefused: return "signature refused";
+    case UpdateOutcome::SignatureRequired: return "signature required";
+    case UpdateOutcome::WirelessRefused: return "wireless refused";
     case UpdateOutcome::KeyboardNotConnected: return "keyboard not connected";
     case UpdateOutcome::NotSupported: return "not supported";
     case UpdateOutcome::Cancelled: return "cancelled";

@@ -180,3 +180,23 @@ TEST(RecordText, RecordWithoutBlockCrcsStillReads)
 }
 
 }  // namespace
+
+// A signed file's record keeps the signature's state and key id (never a
+// key or a path) and reads them back; a record without them reads as before.
+TEST(RecordText, SignatureStateAndKeyIdRoundTrip)
+{
+    UpdateRecord record = SampleRecord();
+    record.signature = "valid";
+    record.signatureKeyId = "D6B36E3853FD3334";
+    const std::string text = RecordText(record);
+    EXPECT_NE(text.find("\nimage-crc 9cea\nsignature valid D6B36E3853FD3334\nblock-crc "), std::string::npos) << text;
+    UpdateRecord read;
+    std::string error;
+    ASSERT_TRUE(ParseRecordText(text, read, error)) << error;
+    EXPECT_EQ(read.signature, "valid");
+    EXPECT_EQ(read.signatureKeyId, "D6B36E3853FD3334");
+    EXPECT_EQ(RecordText(read), text);
+    std::string bad = text;
+    bad.replace(bad.find("D6B36E3853FD3334"), 16, "/home/me/key.pub");
+    EXPECT_FALSE(ParseRecordText(bad, read, error));
+}

@@ -1,0 +1,141 @@
+// The signature cases, each with the policy off and on: what the check
+// finds, and whether the update may go on. Signatures are minisign's own.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "image/FirmwareFile.h"
+#include "tests/support/TempFolder.h"
+#include "tests/trust/TrustFixtures.h"
+#include "trust/FirmwareTrust.h"
+
+namespace {
+
+struct SignatureCase {
+    const char* name;
+    const char* signature;       // fixture beside fw.dat as fw.dat.minisig; "" none
+    std::string signatureText;   // used instead when not empty
+    long flipAt = -1;            // file offset of a byte changed after signing
+    bool stranger = false;       // the folder holds the stranger's key, not the maker's
+    bool folderOpenToOthers = false;
+    SignatureState state;
+    TrustDecision withoutPolicy;
+    TrustDecision withPolicy;
+    const char* signer = "";
+};
+
+std::string ChangedTrustedComment()
+{
+    std::string text = ReadFixture("fw.dat.minisig");
+    const auto at = text.find("Corvane Test Maker");
+    text.replace(at, 7, "Korvane");
+    return text;
+}
+
+std::vector<SignatureCase> Cases()
+{
+    const std::string good = ReadFixture("fw.dat.minisig");
+    constexpr auto Go = TrustDecision::Go;
+    constexpr auto Bad = TrustDecision::RefuseBadSignature;
+    constexpr auto Required = TrustDecision::RefuseUnsigned;
+    return {
+        {"good prehashed", "fw.dat.minisig", {}, -1, false, false, SignatureState::Valid, Go, Go,
+         "Corvane Test Maker, firmware 1.05"},
+        {"good legacy", "fw.legacy.minisig", {}, -1, false, false, SignatureState::Valid, Go, Go,
+         "Corvane Test Maker, legacy form"},
+        {"image byte changed", "fw.dat.minisig", {}, 28 + 4000, false, false, SignatureState::Invalid, Bad, Bad},
+        {"header byte changed (unread by the update)", "fw.dat.minisig", {}, 5, false, false, SignatureState::Invalid,
+         Bad, Bad},
+        {"byte after the image changed", "fw.dat.minisig", {}, 28 + 6000 + 1, false, false, SignatureState::Invalid,
+         Bad, Bad},
+        {"legacy, image byte changed", "fw.legacy.minisig", {}, 28, false, false, SignatureState::Invalid, Bad, Bad},
+        {"trusted comment changed", "", ChangedTrustedComment(), -1, false, false, SignatureState::Invalid, Bad, Bad},
+        {"another file's signature", "other.dat.minisig", {}, -1, false, false, SignatureState::Invalid, Bad, Bad},
+        {"truncated signature", "", good.substr(0, good.size() / 2), -1, false, false, SignatureState::Damaged, Bad,
+         Bad},
+        {"garbage signature", "", "untrusted comment: x\nnot base64 at all\n", -1, false, false,
+         SignatureState::Damaged, Bad, Bad},
+        {"untrusted key", "fw.stranger.minisig", {}, -1, false, false, SignatureState::UntrustedKey, Go, Required},
+        {"maker's key not trusted here", "fw.dat.minisig", {}, -1, true, false, SignatureState::UntrustedKey, Go,
+         Required},
+        {"key folder writable by others", "fw.dat.minisig", {}, -1, false, true, SignatureState::UntrustedKey, Go,
+         Required},
+        {"no signature", "", {}, -1, false, false, SignatureState::Unsigned, Go, Required},
+        // fw.dat with the big file's bytes: a legacy signature of over 64 KiB is refused, not checked.
+        {"legacy over 64 KiB", "big.legacy.minisig", {}, -1, false, false, SignatureState::Damaged, Bad, Bad},
+    };
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(SignatureCases, EachCaseWithPolicyOffAndOn)
+{
+    for (const SignatureCase& c : Cases()) {
+        for (const bool required : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (required ? ", signatures required" : ", policy off"));
+            TempFolder folder;
+            TestTrustRoot root(folder.Path("trust"));
+            root.AddKey("maker.pub", ReadFixture(c.stranger ? "stranger.pub" : "maker.pub"));
+            if (c.folderOpenToOthers) root.OpenFolderToOthers();
+            if (required) root.SetPolicy("RequireSignedFirmware", "yes");
+
+            std::string firmware = ReadFixture(std::string(c.name) == "legacy over 64 KiB" ? "big.dat" : "fw.dat");
+            if (c.flipAt >= 0) firmware[static_cast<std::size_t>(c.flipAt)] ^= 0x01;
+            const std::string path = folder.Path("fw.dat");
+            WriteFile(path, firmware);
+            if (!c.signatureText.empty()) WriteFile(path + ".minisig", c.signatureText);
+            else if (*c.signature != '\0') WriteFile(path + ".minisig", ReadFixture(c.signature));
+
+            const FirmwareTrust trust = LoadFirmwareTrust(root.Locations());
+            EXPECT_EQ(trust.policy.requireSignedFirmware.value, required);
+            EXPECT_EQ(!trust.warnings.empty(), c.folderOpenToOthers);
+            FirmwareImage read;
+            ASSERT_EQ(ReadFirmwareImage(path, read), ImageReadResult::Ok);
+            const SignatureVerdict verdict = CheckFirmwareSignature(trust, path, read.header, read.image);
+            EXPECT_EQ(verdict.state, c.state);
+            EXPECT_EQ(verdict.signer, c.signer);
+            EXPECT_EQ(DecideOnSignature(trust, verdict), required ? c.withPolicy : c.withoutPolicy);
+        }
+    }
+}
+
+// The key id is the one minisign prints for the key.
+TEST(SignatureCases, KeyIdIsMinisignsOwn)
+{
+    TempFolder folder;
+    TestTrustRoot root(folder.Path("trust"));
+    root.AddKey("maker.pub", ReadFixture("maker.pub"));
+    const FirmwareTrust trust = LoadFirmwareTrust(root.Locations());
+    FirmwareImage read;
+    ASSERT_EQ(ReadFirmwareImage(FixturePath("fw.dat"), read), ImageReadResult::Ok);
+    const SignatureVerdict verdict = CheckFirmwareSignature(trust, FixturePath("fw.dat"), read.header, read.image);
+    const std::string pub = ReadFixture("maker.pub");
+    EXPECT_NE(pub.find("minisign public key " + verdict.keyId), std::string::npos) << pub;
+}
+
+}  // namespace
+
+namespace {
+
+// A policy value that cannot be read (a word in policy.conf, a string in
+// the registry) is reported and read the safe way.
+TEST(SignatureCases, DamagedPolicyValuesTakeTheSafeReading)
+{
+    TempFolder folder;
+    TestTrustRoot root(folder.Path("trust"));
+    root.SetPolicy("RequireSignedFirmware", "maybe");
+    root.SetPolicy("AllowWirelessUpdates", "off");
+    root.SetPolicy("KeepUpdateRecords", "no");
+    const FirmwareTrust trust = LoadFirmwareTrust(root.Locations());
+    EXPECT_TRUE(trust.policy.requireSignedFirmware.value);
+    EXPECT_FALSE(trust.policy.allowWirelessUpdates.value);
+    EXPECT_FALSE(trust.policy.keepUpdateRecords.value);
+    EXPECT_EQ(trust.policy.problems.size(), 2u);
+    EXPECT_EQ(trust.warnings.size(), 2u);
+    EXPECT_EQ(DecideOnSignature(trust, {SignatureState::Unsigned, {}, {}}), TrustDecision::RefuseUnsigned);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// For the test programs only, never linked into an installed one: the key
+// folder and the policy come from the test's folder in
+// CORVANE_TEST_TRUST_ROOT, and the owner to trust is whoever runs the test.
+#include <cstdlib>
+
+#include "trust/TrustLocations.h"
+
+#ifdef _WIN32
+TrustLocations SystemTrustLocations()
+{
+    const char* root = std::getenv("CORVANE_TEST_TRUST_ROOT");
+    const char* key = std::getenv("CORVANE_TEST_POLICY_KEY");
+    TrustLocations locations;
+    locations.keyFolder = std::string(root != nullptr ? root : "C:\\nonexistent") + "\\trusted-keys";
+    locations.policyKey = key != nullptr ? key : "SOFTWARE\\Corvane Test\\Keyboard Update";
+    locations.trustCurrentUser = true;
+    return locations;
+}
+#else
+#include <unistd.h>
+
+TrustLocations SystemTrustLocations()
+{
+    const char* root = std::getenv("CORVANE_TEST_TRUST_ROOT");
+    const std::string folder = root != nullptr ? root : "/nonexistent";
+    TrustLocations locations;
+    locations.keyFolder = folder + "/trusted-keys";
+    locations.policyFile = folder + "/policy.conf";
+    locations.trustedOwner = geteuid();
+    return locations;
+}
+#endif
