@@ -2,7 +2,7 @@
 // read that only waited stays a plain timeout.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <string>
 
 #include "emulator/EmulatorBackend.h"
 #include "records/RecordText.h"
@@ -10,12 +10,25 @@
 #include "records/UpdateRecorder.h"
 #include "tests/support/FastScenario.h"
 
+namespace {
+
+// The record's text as the recorder hands it over, kept in memory.
+class TextSink : public RecordSink {
+public:
+    void Begin() override { text.clear(); }
+    void Append(std::string_view part) override { text += part; }
+    void End(bool keep) override { kept = keep; }
+    std::string text;
+    bool kept = false;
+};
+
+}  // namespace
+
 TEST(FailureReason, GoesWithTheFailedCallIntoTheRecord)
 {
     EmulatorBackend emulator(FastScenario());
-    std::optional<UpdateRecord> made;
-    UpdateRecorder recorder({"test", "linux"}, [] { return std::uint16_t{0x0409}; },
-                            [&made](const UpdateRecord& record) { made = record; });
+    TextSink made;
+    UpdateRecorder recorder({"test", "linux", "Debian"}, [] { return std::uint16_t{0x0409}; }, made);
     RecordingBackend recording(emulator, recorder);
     recorder.RequestStarts("firmware.dat", FirmwareHeader{}, {}, false);
 
@@ -28,8 +41,8 @@ TEST(FailureReason, GoesWithTheFailedCallIntoTheRecord)
     recording.Close(h);
     recorder.OutcomeSet(UpdateOutcome::BeginRefused, 0, 0);
 
-    ASSERT_TRUE(made);
-    const std::string text = RecordText(*made);
+    ASSERT_TRUE(made.kept);
+    const std::string& text = made.text;
     EXPECT_NE(text.find(" read h1 0 timeout\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" write h1 failed 8105002101 the device was removed\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" read h1 1000 failed the device was removed\n"), std::string::npos) << text;
