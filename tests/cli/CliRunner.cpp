@@ -1,5 +1,9 @@
 #include "tests/cli/CliRunner.h"
 
+#include <gtest/gtest.h>
+
+#include "records/RecordLines.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -218,4 +222,14 @@ CliResult RunCliWithTrustRoot(const std::string& root, const std::vector<std::st
     CliResult result = RunCli(args, env);
     g_program = CORVANE_FW;
     return result;
+}
+
+std::string RecordFileText(const std::string& path)
+{
+    FileLines lines;
+    std::string text, error;
+    EXPECT_TRUE(lines.Open(path, error)) << error;
+    for (std::string_view line; lines.Next(line, error);) text.append(line) += '\n';
+    EXPECT_EQ(error, "");
+    return text;
 }

@@ -56,3 +56,7 @@ std::vector<std::uint8_t> FirmwareFile(std::uint16_t version, std::uint16_t beta
                                        const std::vector<std::uint8_t>& image);
 // `size` bytes of a pattern that differs from block to block.
 std::vector<std::uint8_t> SampleImage(std::size_t size);
+
+// The text of a record file as the store keeps it (compressed) or as an
+// older version kept it (plain).
+std::string RecordFileText(const std::string& path);

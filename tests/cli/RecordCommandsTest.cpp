@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "records/RecordLines.h"
 #include "tests/cli/CliRunner.h"
 
 namespace {
@@ -38,12 +37,7 @@ protected:
     {
         const CliResult run = Run({"history", "--export", dir.Path("exported.record")});
         EXPECT_EQ(run.status, 0) << run.err;
-        FileLines lines;
-        std::string text, error;
-        EXPECT_TRUE(lines.Open(dir.Path("exported.record"), error)) << error;
-        for (std::string_view line; lines.Next(line, error);) text.append(line) += '\n';
-        EXPECT_EQ(error, "");
-        return text;
+        return RecordFileText(dir.Path("exported.record"));
     }
 
     TempDir dir;

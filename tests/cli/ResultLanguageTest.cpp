@@ -56,6 +56,7 @@ TEST_F(ResultLanguage, ResultIsPrintedInTheUserLanguageAndJsonStaysTheSame)
     }
 }
 
+
 // A record kept before the result had an English form: an English run whose
 // result box said " 更新成功 ". It replays; a record that claims another
 // result does not.
@@ -63,7 +64,7 @@ TEST_F(ResultLanguage, RecordsWithTheChineseResultStillReplay)
 {
     ASSERT_EQ(Update("", "").status, 0);
     ASSERT_EQ(Run({"history", "--export", dir.Path("new.record")}).status, 0);
-    std::string record = ReadText(dir.Path("new.record"));
+    std::string record = RecordFileText(dir.Path("new.record"));
     const std::string now = "message ok Update succeeded.%0a";
     const std::size_t at = record.find(now);
     ASSERT_NE(at, std::string::npos) << record;

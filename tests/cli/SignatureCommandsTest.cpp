@@ -12,6 +12,7 @@
 
 namespace {
 
+
 class SignatureCommands : public ::testing::Test {
 protected:
     SignatureCommands() : root(dir.Path("trust"))
@@ -50,13 +51,14 @@ TEST_F(SignatureCommands, ValidSignatureShowsTheSignerOnTheConfirmationAndUpdate
 {
     const CliResult run = Update("fw.dat.minisig");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.substr(0, run.out.find(" 更新成功")),
-              "Firmware Version:  1.05 and current is 1.00 \nSigned by: Corvane Test Maker, firmware 1.05\n");
+    EXPECT_EQ(run.out.substr(0, run.out.find("Update succeeded.")),
+              "Firmware Version:  1.05 and current is 1.00 \nThis writes into the keyboard, on its USB cable.\n"
+              "Signed by: Corvane Test Maker, firmware 1.05\n");
     EXPECT_GT(ReportsExchanged(), 0u);
     // The record keeps the signature's state and key id, not where the key or file is.
     std::string record;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path("state")))
-        if (entry.is_regular_file()) record += ReadText(entry.path().string());
+        if (entry.is_regular_file()) record += RecordFileText(entry.path().string());
     EXPECT_NE(record.find("\nsignature valid "), std::string::npos) << record;
     EXPECT_EQ(record.find(dir.Dir()), std::string::npos);
 }
