@@ -1,9 +1,9 @@
 #include "cli/GlobalOptions.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "devices/DeviceChoice.h"
+#include "system/Environment.h"
 
 namespace {
 
@@ -44,10 +44,8 @@ Taken TakeDeviceOption(const std::vector<std::string>& args, std::size_t& index,
 
 void ApplyEnvironment(GlobalOptions& out)
 {
-    const char* hid = std::getenv(HidEnvironmentVariable);
-    if (hid != nullptr && std::string(hid) == "emulator") out.emulate = true;
-    const char* trace = std::getenv(TraceEnvironmentVariable);
-    if (out.tracePath.empty() && trace != nullptr) out.tracePath = trace;
+    if (EnvironmentText(HidEnvironmentVariable) == "emulator") out.emulate = true;
+    if (out.tracePath.empty()) out.tracePath = EnvironmentText(TraceEnvironmentVariable);
 }
 
 }  // namespace

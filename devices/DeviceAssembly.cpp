@@ -1,7 +1,5 @@
 #include "devices/DeviceAssembly.h"
 
-#include <cstdlib>
-
 #include "devices/EmulatorState.h"
 #include "emulator/DefaultScenarioText.h"
 #include "emulator/EmulatorBackend.h"
@@ -9,24 +7,14 @@
 #include "hid/SystemDeviceChanges.h"
 #include "hid/SystemHidBackend.h"
 #include "hid/TracingBackend.h"
-
-namespace {
-
-// An environment variable's value; empty when unset.
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-}  // namespace
+#include "system/Environment.h"
 
 DeviceChoice DeviceChoiceFromEnvironment()
 {
     DeviceChoice choice;
-    choice.emulate = Environment(HidEnvironmentVariable) == "emulator";
-    choice.scenarioPath = Environment(ScenarioEnvironmentVariable);
-    choice.tracePath = Environment(TraceEnvironmentVariable);
+    choice.emulate = EnvironmentText(HidEnvironmentVariable) == "emulator";
+    choice.scenarioPath = EnvironmentText(ScenarioEnvironmentVariable);
+    choice.tracePath = EnvironmentText(TraceEnvironmentVariable);
     return choice;
 }
 

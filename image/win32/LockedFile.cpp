@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "system/win32/LongPath.h"
 #include "system/win32/WideText.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::string SystemErrorText(DWORD error)
 
 HANDLE OpenNotShared(const std::string& path, bool& heldByAnother, std::string& error)
 {
-    const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    const HANDLE file = ::CreateFileW(LongPathForm(WideFromUtf8(path)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD why = ::GetLastError();

@@ -35,11 +35,13 @@ same() {
      >out 2>err </dev/null; echo $? >status)
   (cd "$WORK/windows" && env -u LANG -u LC_ALL -u LC_MESSAGES "${env[@]}" "$WINE" "$WINDOWS_FW" "$@" \
      >out.raw 2>err.raw </dev/null; echo $? >status)
-  # Windows writes CRLF, and names the folder Z:\...\windows where Linux says /.../linux.
+  # Windows writes CRLF, names the folder Z:\...\windows where Linux says /.../linux,
+  # and gives a missing file's reason in its own words.
   local winDir
   winDir=$(printf 'Z:%s' "$WORK/windows" | tr / '\\')
   for stream in out err; do
-    tr -d '\r' <"$WORK/windows/$stream.raw" | sed "s|$(printf '%s' "$winDir" | sed 's/\\/\\\\/g')\\\\|$WORK/linux/|g" \
+    tr -d '\r' <"$WORK/windows/$stream.raw" | sed "s|$(printf '%s' "$winDir" | sed 's/\\/\\\\/g')\\\\|$WORK/linux/|g" |
+      sed 's/: \(File not found\|The system cannot find the file specified\)\([.]\|$\)/: No such file or directory\2/' \
       >"$WORK/windows/$stream"
   done
   local differs=0

@@ -200,18 +200,75 @@ TEST(ResourcesTest, ManifestAsksForCommonControls6PerMonitorDpiAndTheCallersRigh
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
 
-TEST(ResourcesTest, VersionRecordCarriesTheProjectVersion)
+// Both programs: the manifest the loader reads and the version record
+// Explorer and the installers read (an MSI replaces a file by its version).
+struct ShippedProgram {
+    const wchar_t* name;
+    const char* internalName;
+    std::vector<const char*> manifestParts;
+};
+
+const std::vector<ShippedProgram>& ShippedPrograms()
 {
-    const std::wstring program = ProgramDirectory() + L"corvane-update.exe";
-    DWORD ignored = 0;
-    std::vector<BYTE> record(::GetFileVersionInfoSizeW(program.c_str(), &ignored));
-    ASSERT_FALSE(record.empty());
-    ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(record.size()), record.data()));
-    wchar_t* text = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
-                                 reinterpret_cast<void**>(&text), &length));
-    EXPECT_EQ(Utf8FromWide(text), CORVANE_VERSION);
+    static const char* kLongPaths =
+        "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>";
+    static const char* kWindows10 = "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>";
+    static const char* kCallersRights = "level=\"asInvoker\" uiAccess=\"false\"";
+    static const std::vector<ShippedProgram> programs = {
+        {L"corvane-update.exe", "corvane-update", {kLongPaths, kWindows10, kCallersRights}},
+        {L"corvane-fw.exe", "corvane-fw",
+         {kLongPaths, kWindows10, kCallersRights,
+          "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>"}},
+    };
+    return programs;
+}
+
+TEST(ResourcesTest, BothProgramsDeclareLongPathsAndTheirSystemsInTheirManifests)
+{
+    for (const ShippedProgram& program : ShippedPrograms()) {
+        SCOPED_TRACE(Utf8FromWide(program.name));
+        const HMODULE module = ::LoadLibraryExW((ProgramDirectory() + program.name).c_str(), nullptr,
+                                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module, nullptr);
+        const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+        ASSERT_NE(found, nullptr) << "no manifest";
+        const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(module, found))),
+                                   ::SizeofResource(module, found));
+        for (const char* part : program.manifestParts) EXPECT_NE(manifest.find(part), std::string::npos) << part;
+        ::FreeLibrary(module);
+    }
+}
+
+TEST(ResourcesTest, BothProgramsCarryTheProjectVersionInTheirVersionRecords)
+{
+    for (const ShippedProgram& program : ShippedPrograms()) {
+        SCOPED_TRACE(Utf8FromWide(program.name));
+        const std::wstring path = ProgramDirectory() + program.name;
+        DWORD ignored = 0;
+        std::vector<BYTE> record(::GetFileVersionInfoSizeW(path.c_str(), &ignored));
+        ASSERT_FALSE(record.empty()) << "no version record";
+        ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(record.size()), record.data()));
+        const auto text = [&](const wchar_t* name) {
+            wchar_t* value = nullptr;
+            UINT length = 0;
+            const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+            if (!::VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&value), &length)) return std::string();
+            return Utf8FromWide(value);
+        };
+        EXPECT_EQ(text(L"FileVersion"), CORVANE_VERSION);
+        EXPECT_EQ(text(L"ProductVersion"), CORVANE_VERSION);
+        EXPECT_EQ(text(L"InternalName"), program.internalName);
+        EXPECT_EQ(text(L"OriginalFilename"), Utf8FromWide(program.name));
+        // The numbers the installers compare.
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+        const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                                    std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                                    std::to_string(HIWORD(fixed->dwFileVersionLS));
+        EXPECT_EQ(numbers, CORVANE_VERSION);
+        EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 0);
+    }
 }
 
 }  // namespace

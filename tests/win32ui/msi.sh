@@ -2,7 +2,8 @@
 # The MSI under wine, as an administrator deploys it: msiexec /qn installs
 # both programs, the Start-menu entry and one Apps entry with the version;
 # the installed corvane-fw.exe lists the emulated devices; a newer version
-# installed over an older one replaces it (one entry, the newer files), and
+# installed over an older one replaces it (one entry, the newer files), so
+# does a rebuild of the same version (a product code of its own), and
 # the older one then refuses to go over the newer; and
 # msiexec /x takes away every file, the entry and the registry values.
 #
@@ -24,6 +25,13 @@ cp -r "$WORK/msi/new" "$WORK/msi/old"
 for program in "$WORK"/msi/old/bin/*.exe; do printf 'older build' >>"$program"; done
 "$MAKE_MSI" "$WORK/msi/old" 1.0.0 "$WORK/msi/old.msi"
 "$MAKE_MSI" "$WORK/msi/new" 1.0.1 "$WORK/msi/new.msi"
+# A rebuild of the same version: a product code of its own.
+"$MAKE_MSI" "$WORK/msi/new" 1.0.1 "$WORK/msi/rebuilt.msi"
+# Both programs are versioned files, with their version records' numbers.
+FILE_VERSIONS=$(msiinfo export "$WORK/msi/new.msi" File | tr -d '\r' | awk -F'\t' 'NR > 3 {print $3, $5, $6}' | sort)
+PROJECT_VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+[ "$FILE_VERSIONS" = "corvane-fw.exe $PROJECT_VERSION.0 1033
+corvane-update.exe $PROJECT_VERSION.0 1033" ] || fail "the File table's versions: $FILE_VERSIONS"
 # A version that is not three numbers is refused before wixl runs.
 if "$MAKE_MSI" "$WORK/msi/new" 1.0 "$WORK/msi/bad.msi" 2>/dev/null; then fail "make-msi.sh took the version 1.0"; fi
 
@@ -62,6 +70,11 @@ for program in corvane-fw.exe corvane-update.exe; do
   cmp -s "$WORK/msi/new/bin/$program" "$PLACE/bin/$program" || fail "$program is not 1.0.1's"
 done
 [ "$(start_menu_entries | wc -l)" -eq 1 ] || fail "Start-menu entries: $(start_menu_entries)"
+# The rebuild replaces the same version: one entry, not two side by side.
+NEW_CODE=$(entries codes)
+wine msiexec /i "$WORK/msi/rebuilt.msi" /qn || fail "msiexec /i rebuilt.msi exited with $?"
+[ "$(entries)" = 1.0.1 ] || fail "after installing a rebuild of 1.0.1 the Apps entries are: $(entries)"
+[ "$(entries codes)" != "$NEW_CODE" ] || fail "the rebuild did not replace the installed 1.0.1"
 # The older version refuses to go over the newer one.
 if wine msiexec /i "$WORK/msi/old.msi" /qn; then fail "1.0.0 installed over 1.0.1"; fi
 [ "$(entries)" = 1.0.1 ] || fail "after trying 1.0.0 over 1.0.1 the Apps entries are: $(entries)"
@@ -70,7 +83,7 @@ LISTED=$(wine "$INSTDIR\\bin\\corvane-fw.exe" --emulate list | tr -d '\r')
 echo "$LISTED"
 grep -q "7a11 .*firmware 1\.00" <<<"$LISTED" || fail "the installed corvane-fw.exe did not list the emulated keyboard"
 
-wine msiexec /x "$WORK/msi/new.msi" /qn || fail "msiexec /x exited with $?"
+wine msiexec /x "$WORK/msi/rebuilt.msi" /qn || fail "msiexec /x exited with $?"
 [ -z "$(entries)" ] || fail "the Apps entry was left behind: $(entries)"
 [ ! -e "$PLACE" ] || fail "left behind: $(find "$PLACE")"
 [ -z "$(start_menu_entries)" ] || fail "the Start-menu entry was left behind"
