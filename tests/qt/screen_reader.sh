@@ -40,7 +40,10 @@ done
 listing() {
   local name=$1 lang=$2 extra=$3 status=0
   printf 'time.scale = 0.01\n%b' "$extra" >"$WORK/$name.scn"
-  env LANG="$lang" LC_ALL= LC_MESSAGES= QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+  # Under AddressSanitizer, strict string checks take libxkbcommon-x11's
+  # strndup of a keymap name that is not NUL-terminated for an overflow: the
+  # system library, not the dialog.
+  env LANG="$lang" LC_ALL= LC_MESSAGES= ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
     "$APP" --emulate="$WORK/$name.scn" >"$WORK/$name.app.log" 2>&1 &
   APP_PID=$!
   # A bus that does not answer at once aborts the client (SIGTRAP): once more.
