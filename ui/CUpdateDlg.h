@@ -123,10 +123,13 @@ public:
 
 private:
     void ShowText(const std::string& text);
+    // The outcome is stored last: whoever sees it change (a test, a front
+    // end that then lets the dialog go) finds the observer told and the
+    // worker done with the dialog.
     void SetOutcome(UpdateOutcome outcome)
     {
-        m_outcome = outcome;
         if (m_observer != nullptr) m_observer->OutcomeSet(outcome, m_deviceVersion, m_reportedVersion.load());
+        m_outcome = outcome;
     }
 
     // What the request's thread learned from the device: the open device
