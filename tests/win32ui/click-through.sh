@@ -40,7 +40,7 @@ head -c 40960 < <(yes 'Corvane firmware for the click-through test') >"$FOLDER/i
 (cd "$FOLDER" && wine "$BIN/corvane-fw.exe" pack image.bin firmware.dat --version 1.05 --pid 0x7a11 >/dev/null)
 
 # The newest update record before this update, to tell the dialog's own.
-wine "$BIN/corvane-fw.exe" history --export "$WORK/before-$LANGUAGE.record" >/dev/null 2>&1 </dev/null || true
+wine "$BIN/corvane-fw.exe" history --export "$WORK/before-$LANGUAGE.record" --force >/dev/null 2>&1 </dev/null || true
 
 # The dialog starts in the folder, so the file dialog opens there.
 (cd "$FOLDER" && exec env "${LOCALE[@]}" CORVANE_HID=emulator wine "$BIN/corvane-update.exe") &
@@ -89,11 +89,13 @@ wait "$APP" || fail "corvane-update.exe ended with status $?"
 # The dialog kept a record of the update: the file's name without its
 # folder, the outcome; and today's tool replays it to its end.
 RECORD=$WORK/dialog-$LANGUAGE.record
-wine "$BIN/corvane-fw.exe" history --export "$RECORD" >/dev/null </dev/null || fail "no record to export"
+wine "$BIN/corvane-fw.exe" history --export "$RECORD" --force >/dev/null </dev/null || fail "no record to export"
 cmp -s "$RECORD" "$WORK/before-$LANGUAGE.record" && fail "the dialog's update left no record"
-grep -qx 'file firmware.dat' "$RECORD" || fail "the record does not name firmware.dat"
-grep -qx 'outcome succeeded 00000069' "$RECORD" || fail "the record's outcome is not the update's"
-grep -q '文件夹' "$RECORD" && fail "the record names the user's folder"
+# The store keeps records compressed: read as text.
+zcat -f "$RECORD" >"$RECORD.txt"
+grep -qx 'file firmware.dat' "$RECORD.txt" || fail "the record does not name firmware.dat"
+grep -qx 'outcome succeeded 00000069' "$RECORD.txt" || fail "the record's outcome is not the update's"
+grep -q '文件夹' "$RECORD.txt" && fail "the record names the user's folder"
 wine "$BIN/corvane-fw.exe" replay "$RECORD" </dev/null | tr -d '\r' | grep -q '^the same .* exchanges and the same outcome' ||
   fail "the dialog's record does not replay"
 echo "clicked through in $LANGUAGE"

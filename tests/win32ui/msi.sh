@@ -27,8 +27,9 @@ for program in "$WORK"/msi/old/bin/*.exe; do printf 'older build' >>"$program"; 
 "$MAKE_MSI" "$WORK/msi/new" 1.0.1 "$WORK/msi/new.msi"
 # A rebuild of the same version: a product code of its own.
 "$MAKE_MSI" "$WORK/msi/new" 1.0.1 "$WORK/msi/rebuilt.msi"
-# Both programs are versioned files, with their version records' numbers.
-FILE_VERSIONS=$(msiinfo export "$WORK/msi/new.msi" File | tr -d '\r' | awk -F'\t' 'NR > 3 {print $3, $5, $6}' | sort)
+# Both programs are versioned files, with their version records' numbers
+# (the policy templates beside them are data files, without a version).
+FILE_VERSIONS=$(msiinfo export "$WORK/msi/new.msi" File | tr -d '\r' | awk -F'\t' 'NR > 3 && $3 ~ /\.exe$/ {print $3, $5, $6}' | sort)
 PROJECT_VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 [ "$FILE_VERSIONS" = "corvane-fw.exe $PROJECT_VERSION.0 1033
 corvane-update.exe $PROJECT_VERSION.0 1033" ] || fail "the File table's versions: $FILE_VERSIONS"
