@@ -96,14 +96,15 @@ int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources, int*
     return WIFEXITED(status) && sources.empty() ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
-
-CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+// Starts corvane-fw with `args` and `env`, stdin from /dev/null, and its
+// stdout and stderr on the pipes whose read ends it returns; -1 on failure.
+pid_t StartWithPipes(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                     int& outFd, int& errFd)
 {
     const std::vector<std::string> environment = CleanEnvironment(env);
     int outPipe[2];
     int errPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
+    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         const int devNull = ::open("/dev/null", O_RDONLY);
@@ -114,28 +115,31 @@ CliResult RunCli(const std::vector<std::string>& args, const std::map<std::strin
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    outFd = outPipe[0];
+    errFd = errPipe[0];
+    return child;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+{
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t child = StartWithPipes(args, env, outFd, errFd);
+    if (child < 0) return {};
     CliResult result;
-    result.status = Collect(child, {{outPipe[0], &result.out}, {errPipe[0], &result.err}});
+    result.status = Collect(child, {{outFd, &result.out}, {errFd, &result.err}});
     return result;
 }
 
 CliResult RunCliSignalling(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                            const std::string& cue, const std::vector<int>& signals)
 {
-    const std::vector<std::string> environment = CleanEnvironment(env);
-    int outPipe[2];
-    int errPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int devNull = ::open("/dev/null", O_RDONLY);
-        ::dup2(devNull, STDIN_FILENO);
-        ::dup2(outPipe[1], STDOUT_FILENO);
-        ::dup2(errPipe[1], STDERR_FILENO);
-        Exec(args, environment);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t child = StartWithPipes(args, env, outFd, errFd);
+    if (child < 0) return {};
     CliResult result;
     std::size_t sent = 0;
     std::size_t seenAtLast = 0;
@@ -145,7 +149,7 @@ CliResult RunCliSignalling(const std::vector<std::string>& args, const std::map<
         seenAtLast = result.err.size();
         ::kill(child, signals[sent++]);
     };
-    result.status = Collect(child, {{outPipe[0], &result.out}, {errPipe[0], &result.err}}, &result.signal, sendDue);
+    result.status = Collect(child, {{outFd, &result.out}, {errFd, &result.err}}, &result.signal, sendDue);
     return result;
 }
 
