@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 
-#include "ui/qt/AppIcon.h"
+#include "app/qt/AppIcon.h"
 
 // usage: corvane-write-icon OUT.png [SIDE]   (SIDE in pixels, 32 when not given)
 int main(int argc, char** argv)

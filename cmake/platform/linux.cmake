@@ -6,7 +6,7 @@ pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 
 if(CORVANE_BUILD_GUI)
-  set(CORVANE_WINDOW_DIR ui/qt)
+  set(CORVANE_WINDOW_DIR app/qt)
 endif()
 # The benchmark reads Linux process figures; the package is a Debian one.
 set(CORVANE_PLATFORM_TOOL_DIRS bench packaging)

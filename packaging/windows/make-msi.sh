@@ -30,7 +30,7 @@ file_version() {
 # wixl resolves the sources' paths against the folder it runs in, and
 # takes relative ones only.
 cd "$STAGE"
-ICON=$(realpath --relative-to="$STAGE" "$HERE/../../ui/win32/corvane-update.ico")
+ICON=$(realpath --relative-to="$STAGE" "$HERE/../../app/win32/corvane-update.ico")
 wixl --arch x64 -D Version="$VERSION" -D StageDir=. -D IconFile="$ICON" \
   -o "$OUTPUT" "$HERE/corvane-keyboard-update.wxs"
 # A policy value is written only when its public property is given

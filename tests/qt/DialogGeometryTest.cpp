@@ -7,8 +7,8 @@
 #include <QRegion>
 
 #include "DialogHarness.h"
-#include "ui/qt/AppIcon.h"
-#include "ui/qt/DialogUnits.h"
+#include "app/qt/AppIcon.h"
+#include "app/qt/DialogUnits.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "emulator/EmulatorBackend.h"
 #include "tests/support/FastScenario.h"
 #include "ui/CUpdateDlg.h"
-#include "ui/qt/QtWindowServices.h"
-#include "ui/qt/UpdateWindow.h"
+#include "app/qt/QtWindowServices.h"
+#include "app/qt/UpdateWindow.h"
 
 // Makes the one QApplication of the test process, on the main thread.
 void EnsureApplication();

@@ -10,7 +10,7 @@
 
 #include "DialogHarness.h"
 #include "ModalAnswerer.h"
-#include "ui/qt/CUpdateApp.h"
+#include "app/qt/CUpdateApp.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // display, hence here.
 #include <gtest/gtest.h>
 
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // window answers TRUE.
 #include <gtest/gtest.h>
 
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <dbt.h>
 
@@ -19,10 +19,10 @@
 #include "tests/support/ScriptedBackend.h"
 #include "tests/win32ui/ShippedResources.h"
 #include "ui/CUpdateDlg.h"
-#include "ui/win32/NoticeBurst.h"
-#include "ui/win32/ResourceIds.h"
-#include "ui/win32/UpdateDialog.h"
-#include "ui/win32/Win32WindowServices.h"
+#include "app/win32/NoticeBurst.h"
+#include "app/win32/ResourceIds.h"
+#include "app/win32/UpdateDialog.h"
+#include "app/win32/Win32WindowServices.h"
 
 namespace {
 

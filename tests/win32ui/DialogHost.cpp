@@ -4,7 +4,7 @@
 
 #include "system/win32/WideText.h"
 #include "tests/win32ui/ShippedResources.h"
-#include "ui/win32/ResourceIds.h"
+#include "app/win32/ResourceIds.h"
 
 DialogHost::DialogHost()
 {

@@ -1,9 +1,9 @@
 #pragma once
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <functional>
 
-#include "ui/win32/Win32WindowServices.h"
+#include "app/win32/Win32WindowServices.h"
 
 // Template 102 from the shipped program, made modeless on this thread and
 // attached to a fresh Win32WindowServices, with a procedure that does what

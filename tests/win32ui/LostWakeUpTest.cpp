@@ -4,13 +4,13 @@
 // the controls are never left held.
 #include <gtest/gtest.h>
 
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <thread>
 #include <vector>
 
 #include "tests/win32ui/DialogHost.h"
-#include "ui/win32/PostCall.h"
+#include "app/win32/PostCall.h"
 
 namespace {
 

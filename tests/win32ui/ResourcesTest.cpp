@@ -2,7 +2,7 @@
 // expects it, control by control; icon 152; the manifest; the version.
 #include <gtest/gtest.h>
 
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <cctype>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 #include "system/win32/WideText.h"
 #include "tests/win32ui/ShippedResources.h"
-#include "ui/win32/ResourceIds.h"
+#include "app/win32/ResourceIds.h"
 
 namespace {
 

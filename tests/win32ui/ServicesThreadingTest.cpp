@@ -4,7 +4,7 @@
 // while it runs, takes no user input, and leaves no change to land after it.
 #include <gtest/gtest.h>
 
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <atomic>
 #include <commctrl.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // go to the block as UpdateDialog sends them.
 #include <gtest/gtest.h>
 
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <commctrl.h>
 
@@ -15,7 +15,7 @@
 
 #include "DialogHost.h"
 #include "system/win32/WideText.h"
-#include "ui/win32/ShutdownBlock.h"
+#include "app/win32/ShutdownBlock.h"
 
 namespace {
 

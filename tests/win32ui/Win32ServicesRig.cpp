@@ -1,6 +1,6 @@
 #include "tests/win32ui/Win32ServicesRig.h"
 
-#include "ui/win32/WindowsHeaders.h"
+#include "app/win32/WindowsHeaders.h"
 
 #include <commctrl.h>
 #include <thread>

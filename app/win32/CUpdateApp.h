@@ -1,0 +1,46 @@
+#pragma once
+#include "app/win32/WindowsHeaders.h"
+
+#include <memory>
+
+#include "system/SleepInhibitor.h"
+#include "devices/DeviceAssembly.h"
+#include "records/UpdateRecording.h"
+
+class CUpdateDlg;
+class ShutdownBlock;
+class UpdateDialog;
+class Win32WindowServices;
+
+// The application: builds the dialog on the devices the environment names
+// and runs it modally.
+//
+// What the dialog uses stays alive for as long as this object: an update
+// worker or poll thread still running when the dialog ends goes on using
+// it until the process ends, which is why wWinMain ends the process without
+// destroying it.
+class CUpdateApp {
+public:
+    // `devices`: what the command line and the environment chose.
+    CUpdateApp(HINSTANCE instance, DeviceChoice devices);
+    ~CUpdateApp();
+    CUpdateApp(const CUpdateApp&) = delete;
+    CUpdateApp& operator=(const CUpdateApp&) = delete;
+
+    // Runs the dialog until it ends; returns FALSE (0): the application
+    // ends with the dialog.
+    int InitInstance();
+
+private:
+    // Destroyed from the last up: the window first, the devices after
+    // everything that uses them.
+    HINSTANCE instance_;
+    DeviceChoice choice_;
+    std::unique_ptr<SleepInhibitor> sleepInhibitor_;
+    DeviceAssembly devices_;
+    std::unique_ptr<Win32WindowServices> services_;
+    std::unique_ptr<ShutdownBlock> shutdownBlock_;  // the sleep hold and the refused end of the session
+    std::unique_ptr<UpdateRecording> recording_;  // every update's record, under the dialog
+    std::unique_ptr<CUpdateDlg> dialog_;
+    std::unique_ptr<UpdateDialog> window_;
+};
