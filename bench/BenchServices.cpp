@@ -31,7 +31,7 @@ int BenchServices::MessageBox(const void*, const std::string& text, const std::o
         hook = boxHook_;
     }
     if (hook) hook(text);
-    return IDOK;
+    return answer_;
 }
 
 bool BenchServices::OpenFileDialog(const void*, const std::string&, const std::string&, const std::string&,

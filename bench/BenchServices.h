@@ -20,6 +20,8 @@ public:
 
     void ChooseFile(std::string path);
     std::vector<std::string> BoxTexts();
+    // What every box is answered with (IDOK unless set).
+    void AnswerBoxesWith(int answer) { answer_ = answer; }
     // Called with every box's text before it is answered, on the caller's thread.
     void OnBox(std::function<void(const std::string& text)> hook);
 
@@ -58,6 +60,7 @@ private:
     std::function<void(const std::string&)> boxHook_;
     std::atomic<ControlHandle> checkedRadio_{0};
     std::atomic<bool> queuePosts_{false};
+    std::atomic<int> answer_{IDOK};
     std::condition_variable posted_;
     std::deque<std::function<void()>> work_;
     ThreadTable threads_;

@@ -53,7 +53,7 @@ double MicrosecondsEach(int count, Body body)
 double ChunkUs(CHid& hid, DeviceHandle device, ImageSource& image, int blocks)
 {
     QuietReporter reporter;
-    CommandContext ctx{hid, [] { return Route::Wired; }, reporter, image};
+    CommandContext ctx{hid, Route::Wired, reporter, image};
     int block = 0;
     return MicrosecondsEach(blocks, [&] { writeFirmware(ctx, device, (block++ % 16) * BlockSize, BlockSize); }) /
            90.0;

@@ -15,6 +15,7 @@
 #include "bench/BenchTable.h"
 #include "bench/ChildMemory.h"
 #include "bench/ClickDuringProbe.h"
+#include "bench/FileChoiceHold.h"
 #include "bench/HostOverhead.h"
 #include "bench/PollLoad.h"
 #include "bench/SignatureCheckCost.h"
@@ -141,6 +142,11 @@ void ClickRows(BenchTable& table)
     const double updateClick = MeasureUpdateClickWithSilentDongle();
     table.Section("Update click with a silent dongle: the UI thread held, click to box");
     table.Row("the longest hold", Fmt("%.1f ms", updateClick), "< 100 ms", updateClick >= 0 && updateClick < 100);
+    const FileChoiceHold file = MeasureFileChoiceHold(16u * 1024 * 1024);
+    table.Section("File chosen, 16 MiB image: the UI thread held");
+    table.Row("reading the file and checking it (on the UI thread before)", Fmt("%.1f ms", file.readMs));
+    table.Row("the longest hold, file choice to confirmation", Fmt("%.1f ms%s", file.longestMs, file.confirmed ? "" : " (no confirmation)"),
+              "< 100 ms", file.confirmed && file.longestMs < 100);
 }
 
 // One `corvane-fw update` of an image of `imageSize` random bytes on the

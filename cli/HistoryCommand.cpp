@@ -64,7 +64,7 @@ std::string ProductText(std::uint16_t productId)
 std::string DeviceText(const Listed& entry)
 {
     const UpdateRecord& record = entry.record;
-    if (entry.opened) return (record.wireless ? "keyboard via " : "") + ProductText(*entry.opened);
+    if (entry.opened) return (record.route == Route::Wireless ? "keyboard via " : "") + ProductText(*entry.opened);
     std::string present;
     for (const RecordedInterface& device : record.devices) {
         const std::string text = ProductText(device.productId);
@@ -85,7 +85,7 @@ nlohmann::ordered_json JsonEntry(std::size_t number, const Listed& entry)
     const UpdateRecord& record = entry.record;
     json.update({{"started", record.started},
                  {"device", DeviceText(entry)},
-                 {"route", record.wireless ? "wireless" : "wired"},
+                 {"route", RouteWord(record.route)},
                  {"file", record.fileName},
                  {"fileVersion", VersionWordText(record.header.versionWord())},
                  {"versionBefore", VersionText(record.versionBefore)},
@@ -103,7 +103,7 @@ std::string TextEntry(std::size_t number, const Listed& entry)
     if (!entry.error.empty()) return prefix + entry.file.name + "  not a readable record: " + entry.error;
     const UpdateRecord& record = entry.record;
     return prefix + PrintableText(record.started) + "  " + DeviceText(entry) + "  " +
-           (record.wireless ? "wireless" : "wired") + "  " + VersionText(record.versionBefore) + " -> " +
+           RouteWord(record.route) + "  " + VersionText(record.versionBefore) + " -> " +
            VersionText(record.reportedVersion) + "  " + OutcomeName(record.outcome) + "  (" +
            PrintableText(record.fileName) + " " + VersionWordText(record.header.versionWord()) + ")";
 }

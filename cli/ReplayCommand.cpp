@@ -75,7 +75,7 @@ void DriveDialog(CUpdateDlg& dlg, ReplayServices& services, const UpdateRecord& 
 {
     dlg.SetChunkRetryLimit(ChunkRetryLimitFor(record));
     dlg.OnInitDialog();
-    if (record.wireless) services.CheckRadio(IDC_WIRELESS);
+    if (record.route == Route::Wireless) services.CheckRadio(IDC_WIRELESS);
     dlg.StartUpdate();
     dlg.WaitForUpdate();
     dlg.OnDestroy();
@@ -85,7 +85,7 @@ void DriveDialog(CUpdateDlg& dlg, ReplayServices& services, const UpdateRecord& 
 void PrintRecordLine(const UpdateRecord& record)
 {
     std::printf("replaying the %s update of %s (%s, made by version %s on %s)\n",
-                record.wireless ? "wireless" : "wired", PrintableText(record.fileName).c_str(),
+                RouteWord(record.route), PrintableText(record.fileName).c_str(),
                 PrintableText(record.started).c_str(), PrintableText(record.toolVersion).c_str(),
                 PrintableText(record.system).c_str());
 }
@@ -133,7 +133,8 @@ int RunReplay(DeviceSession&, const CommandArgs& args)
     settings.chosenFile = Utf8FromPath(firmware);
     settings.uiLanguage = record.uiLanguage;
     ReplayServices services(settings, player);
-    CUpdateDlg dlg(services, player);
+    CUpdateDlg dlg(services, player.NothingAttached());
+    dlg.SetUpdateChannels(player, services);
     dlg.SetUpdateObserver(&player);
     DriveDialog(dlg, services, record);
     if (const std::optional<std::string> difference = player.Verdict()) {

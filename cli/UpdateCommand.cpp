@@ -72,7 +72,7 @@ void DriveDialog(CUpdateDlg& dlg, TerminalServices& services, bool wireless)
         services.CheckRadio(IDC_WIRELESS);
         dlg.OnWirelessRoute();
     }
-    const InterruptGuard interrupts(dlg.CurrentUpdate().updating, InterruptWarning(dlg));
+    const InterruptGuard interrupts(dlg.Life().PhaseValue(), InterruptWarning(dlg));
     dlg.StartUpdate();
     dlg.WaitForUpdate();
     dlg.OnDestroy();  // the wireless route's poll
@@ -90,15 +90,18 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     }
     TerminalServices services(SettingsFor(args, devices));
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
-    // The dialog works through the recording layers, which pass every call on.
+    // The update's own calls go through the recording layers, which pass every call on.
     std::unique_ptr<UpdateRecording> recording;
     if (!args.Has("--no-record") && trust->policy.keepUpdateRecords.value) {
         recording = std::make_unique<UpdateRecording>(*backend, services, RecordStore(DefaultRecordFolder()));
         recording->SetChunkRetryLimit(ChunkRetryLimit);
         recording->SetEmulated(devices.Emulated());
     }
-    CUpdateDlg dlg(recording ? recording->Services() : services, recording ? recording->Backend() : *backend);
-    if (recording) dlg.SetUpdateObserver(&recording->Observer());
+    CUpdateDlg dlg(services, *backend);
+    if (recording) {
+        dlg.SetUpdateChannels(recording->Backend(), recording->Services());
+        dlg.SetUpdateObserver(&recording->Observer());
+    }
     dlg.SetFirmwareTrust(trust);
     if (args.values.count("--signature") != 0) dlg.SetSignaturePath(AbsolutePath(args.Value("--signature")));
     const std::unique_ptr<SleepInhibitor> sleepInhibitor = MakeSystemSleepInhibitor();

@@ -28,7 +28,7 @@ UpdateResult UpdateProcedure::Run(const UpdateJob& job)
 {
     CommandContext ctx{hid_, job.route, *this, *job.image, job.chunkRetryLimit};
     beforeResult_ = job.beforeResult;
-    target_ = TargetOf(job.wireless, job.header.filePid());
+    target_ = TargetOf(job.route, job.header.filePid());
     stageShown_ = -1;
     UpdateOutcome outcome = UpdateOutcome::Running;
     if (!BeginUpdate(ctx, job.device)) {
@@ -111,7 +111,7 @@ UpdateOutcome UpdateProcedure::ShowStop(UpdateOutcome outcome, std::uint32_t add
 UpdateResult UpdateProcedure::AwaitDevice(const UpdateJob& job)
 {
     const std::uint16_t product =
-        job.wireless ? DonglePid : static_cast<std::uint16_t>(job.header.filePid() & 0xFFFF);
+        job.route == Route::Wireless ? DonglePid : static_cast<std::uint16_t>(job.header.filePid() & 0xFFFF);
     // Bounded in time, not in looks: a dongle that stops answering makes each
     // look last its queries' read waits too.
     const std::uint64_t start = surface_.NowMs();
@@ -120,12 +120,12 @@ UpdateResult UpdateProcedure::AwaitDevice(const UpdateJob& job)
         DeviceHandle device;
         hid_.FindDevice(device, VendorId, product);
         if (device == kNoDevice) continue;
-        if (job.wireless && QueryKeyboardLink(hid_, device) == 0) {
+        if (job.route == Route::Wireless && QueryKeyboardLink(hid_, device) == 0) {
             hid_.CloseHandle(device);
             continue;
         }
         const std::uint32_t reported =
-            job.wireless ? QueryKeyboardVersion(hid_, device) : QueryDeviceVersion(hid_, device);
+            job.route == Route::Wireless ? QueryKeyboardVersion(hid_, device) : QueryDeviceVersion(hid_, device);
         hid_.CloseHandle(device);
         const std::uint32_t fileWord = job.header.versionWord();
         if (reported == fileWord)

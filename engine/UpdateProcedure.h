@@ -17,8 +17,7 @@ class ImageSource;
 struct UpdateJob {
     DeviceHandle device = kNoDevice;  // the update handle, closed after the restart
     FirmwareHeader header;            // the worker's own copy
-    bool wireless = false;            // the keyboard through the dongle: it waits for the dongle
-    std::function<Route()> route;  // asked at every exchange, as its report is built
+    Route route = Route::Wired;       // wireless: the keyboard through the dongle, which it waits for
     ImageSource* image = nullptr;     // the image as read when the file was chosen
     std::uint32_t chunkRetryLimit = 0;  // 0: a refused chunk goes out again without end
     // Called once, just before the box that tells how the update ended: what

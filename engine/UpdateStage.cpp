@@ -2,8 +2,8 @@
 
 #include "protocol/Products.h"
 
-UpdateTarget TargetOf(bool wireless, std::uint32_t filePid)
+UpdateTarget TargetOf(Route route, std::uint32_t filePid)
 {
-    if (wireless) return UpdateTarget::KeyboardThroughDongle;
+    if (route == Route::Wireless) return UpdateTarget::KeyboardThroughDongle;
     return (filePid & 0xFFFF) == DonglePid ? UpdateTarget::Dongle : UpdateTarget::KeyboardOnCable;
 }

@@ -16,7 +16,7 @@ bool Exchange(CommandContext& ctx, DeviceHandle device, std::uint32_t code, std:
               std::uint8_t* replyData = nullptr, std::size_t replyCapacity = ReportSize,
               std::uint16_t* replyLength = nullptr)
 {
-    return SendCommand(ctx.hid, ctx.route(), device, code, length, byteCount, address, payload, replyData,
+    return SendCommand(ctx.hid, ctx.route, device, code, length, byteCount, address, payload, replyData,
                        replyCapacity, replyLength);
 }
 

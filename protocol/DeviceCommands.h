@@ -12,8 +12,9 @@ class ImageSource;
 // What the framed operations need besides the handle.
 struct CommandContext {
     CHid& hid;
-    // The route of each exchange, asked as its report is built.
-    std::function<Route()> route;
+    // The way every exchange of the update goes: one value, chosen when
+    // the user confirmed.
+    Route route;
     CommandReporter& reporter;
     ImageSource& image;
     // How often one refused chunk is sent again before writeFirmware gives

@@ -7,3 +7,6 @@
 // wireless, through the dongle to the keyboard linked to it. It is the
 // report's target byte.
 enum class Route : std::uint8_t { Wired = TargetWired, Wireless = TargetWireless };
+
+// The route as records and the command line name it.
+inline const char* RouteWord(Route route) { return route == Route::Wireless ? "wireless" : "wired"; }

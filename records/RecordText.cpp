@@ -111,7 +111,7 @@ std::string RecordHeadText(const UpdateRecord& record)
     out << "time-unit us\n";  // of every event's time, counted from the request's start
     out << "started " << record.started << '\n';
     out << "language " << Hex(record.uiLanguage, 4) << '\n';
-    out << "route " << (record.wireless ? "wireless" : "wired") << '\n';
+    out << "route " << RouteWord(record.route) << '\n';
     out << "chunk-retry-limit " << record.chunkRetryLimit << '\n';
     out << "file " << Escape(record.fileName) << '\n';
     std::string header;
@@ -344,7 +344,7 @@ public:
         record_.uiLanguage = static_cast<std::uint16_t>(value);
         if (!Field("route", line)) return false;
         if (line != "wired" && line != "wireless") return Fail("bad route");
-        record_.wireless = line == "wireless";
+        record_.route = line == "wireless" ? Route::Wireless : Route::Wired;
         if (!Field("chunk-retry-limit", line)) return false;
         if (!ParseDecimal(line, record_.chunkRetryLimit)) return Fail("bad chunk retry limit");
         if (!Field("file", line)) return false;

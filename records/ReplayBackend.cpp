@@ -56,22 +56,17 @@ std::string DescribeEvent(const RecordEvent& event)
     return "an event";
 }
 
-void ReplayBackend::RequestStarts(const std::string&, const FirmwareHeader&, const std::vector<std::uint8_t>&, bool)
+void ReplayBackend::RequestStarts(const std::string&, const FirmwareHeader&, const std::vector<std::uint8_t>&, Route)
 {
-    threads_.RequestStarts();
+    std::lock_guard lock(mutex_);
+    active_ = true;
 }
-
-void ReplayBackend::RequestAnswered() { threads_.RequestMovesHere(); }
 
 void ReplayBackend::OutcomeSet(UpdateOutcome outcome, std::uint32_t, std::uint32_t reportedVersion)
 {
-    if (!threads_.Active()) return;
-    if (outcome == UpdateOutcome::Running) {
-        threads_.WorkerStarts();
-        return;
-    }
-    threads_.Ends();
     std::lock_guard lock(mutex_);
+    if (!active_ || outcome == UpdateOutcome::Running) return;
+    active_ = false;
     outcome_ = outcome;
     reportedVersion_ = reportedVersion;
 }
@@ -110,8 +105,8 @@ bool ReplayBackend::SameHandle(DeviceHandle handle, int recorded)
 
 std::vector<HidInterfaceInfo> ReplayBackend::Enumerate()
 {
-    if (!threads_.CallBelongs()) return {};
     std::lock_guard lock(mutex_);
+    if (!active_) return {};
     const RecordEvent* event = Peek();
     std::vector<HidInterfaceInfo> interfaces;
     if (event != nullptr && event->kind == RecordEventKind::List) {
@@ -142,8 +137,8 @@ std::vector<HidInterfaceInfo> ReplayBackend::Enumerate()
 
 DeviceHandle ReplayBackend::Open(const std::string& path)
 {
-    if (!threads_.CallBelongs()) return kNoDevice;
     std::lock_guard lock(mutex_);
+    if (!active_) return kNoDevice;
     const RecordEvent* event = Peek();
     const auto listed = listed_.find(path);
     const bool opens = event != nullptr && (event->kind == RecordEventKind::Open || event->kind == RecordEventKind::Find);
@@ -158,8 +153,8 @@ DeviceHandle ReplayBackend::Open(const std::string& path)
 
 int ReplayBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int)
 {
-    if (!threads_.CallBelongs()) return 1;
     std::lock_guard lock(mutex_);
+    if (!active_) return 1;
     const Report written = ReportFrom(data, length);
     const RecordEvent* event = Peek();
     if (event == nullptr || event->kind != RecordEventKind::Write) {
@@ -188,8 +183,8 @@ int ReplayBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::siz
 
 int ReplayBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
 {
-    if (!threads_.CallBelongs()) return -1;
     std::lock_guard lock(mutex_);
+    if (!active_) return -1;
     const RecordEvent* event = Peek();
     if (event == nullptr || event->kind != RecordEventKind::Read) {
         Differ("the tool reads " + Where());
@@ -218,8 +213,8 @@ void ReplayBackend::Close(DeviceHandle handle)
 
 bool ReplayBackend::Message(const std::string& text)
 {
-    if (!threads_.CallBelongs()) return true;
     std::lock_guard lock(mutex_);
+    if (!active_) return true;
     const RecordEvent* event = Peek();
     if (event == nullptr || event->kind != RecordEventKind::Message || !SameShownText(event->text, text)) {
         Differ("the tool shows \"" + text + "\" " + Where());

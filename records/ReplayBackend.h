@@ -7,7 +7,6 @@
 
 #include "hid/HidBackend.h"
 #include "records/UpdateRecord.h"
-#include "records/UpdateThreads.h"
 #include "ui/UpdateObserver.h"
 
 // Plays a recorded device to today's tool. Each call the update makes is
@@ -15,17 +14,17 @@
 // recorded one, and is answered with the recorded reply; a read that timed
 // out then times out again at once. The first call that differs ends the
 // play: from then on every device call fails, so the tool ends quickly,
-// and Difference() says where and how it differed. Calls that are not the
-// update's (the dongle poll) find no device. Set it as the dialog's update
-// observer, so that it knows which calls are the update's.
+// and Difference() says where and how it differed. Set it as the dialog's
+// update devices and its update observer: the devices the dialog watches
+// and polls are NothingAttached(), and a call before a request's start or
+// after its end finds nothing either.
 class ReplayBackend : public HidBackend, public UpdateObserver {
 public:
     explicit ReplayBackend(const UpdateRecord& record) : record_(record) {}
 
     // The update's side.
     void RequestStarts(const std::string& path, const FirmwareHeader& header, const std::vector<std::uint8_t>& image,
-                       bool wireless) override;
-    void RequestAnswered() override;
+                       Route route) override;
     void OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion) override;
 
     std::vector<HidInterfaceInfo> Enumerate() override;
@@ -43,6 +42,9 @@ public:
     // Reports written that matched the record.
     std::size_t Exchanges();
 
+    // The devices outside the update: none.
+    HidBackend& NothingAttached() { return nothing_; }
+
 private:
     const RecordEvent* Peek();               // callers hold mutex_
     void Differ(const std::string& what);    // callers hold mutex_
@@ -51,8 +53,16 @@ private:
     DeviceHandle Map(int recorded);          // callers hold mutex_
 
     const UpdateRecord& record_;
-    UpdateThreads threads_;
+    class Nothing : public HidBackend {
+        std::vector<HidInterfaceInfo> Enumerate() override { return {}; }
+        DeviceHandle Open(const std::string&) override { return kNoDevice; }
+        int Write(DeviceHandle, const std::uint8_t*, std::size_t, int) override { return -1; }
+        int Read(DeviceHandle, std::uint8_t*, std::size_t, int) override { return -1; }
+        void Close(DeviceHandle) override {}
+    };
+    Nothing nothing_;
     std::mutex mutex_;
+    bool active_ = false;  // under mutex_: from the request's start to its end
     std::size_t next_ = 0;
     std::size_t exchanges_ = 0;
     std::optional<std::string> difference_;

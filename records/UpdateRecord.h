@@ -6,6 +6,7 @@
 
 #include "engine/UpdateOutcome.h"
 #include "image/FirmwareHeader.h"
+#include "protocol/Route.h"
 #include "protocol/Reports.h"
 
 // A device interface as a record names it: its identity only, never the
@@ -68,7 +69,7 @@ struct UpdateRecord {
     std::string started;  // UTC, "2026-12-16T17:19:10Z"
     std::string ended;    // UTC, when the outcome was set
     std::uint16_t uiLanguage = 0;
-    bool wireless = false;
+    Route route = Route::Wired;
     std::uint32_t chunkRetryLimit = 0;  // how often one refused chunk was sent again; 0: without end
     std::string fileName;  // the base name only
     FirmwareHeader header{};

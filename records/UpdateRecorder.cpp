@@ -50,8 +50,10 @@ UpdateRecorder::UpdateRecorder(ToolIdentity tool, std::function<std::uint16_t()>
 }
 
 void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader& header,
-                                   const std::vector<std::uint8_t>& image, bool wireless)
+                                   const std::vector<std::uint8_t>& image, Route route)
 {
+    std::optional<std::vector<RecordedInterface>> attached;
+    if (listAttached_) attached = VendorInterfaces(listAttached_());
     UpdateRecord record;
     record.toolVersion = tool_.version;
     record.system = tool_.system;
@@ -59,12 +61,13 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     record.emulated = emulated_.load();
     record.started = UtcNow();
     record.uiLanguage = uiLanguage_();
-    record.wireless = wireless;
+    record.route = route;
     record.chunkRetryLimit = chunkRetryLimit_.load();
     record.fileName = Utf8FromPath(PathFromUtf8(path).filename());  // no other part of the user's path
     record.header = header;
     AddImageCrcs(image, record);
     std::lock_guard lock(mutex_);
+    if (attached) present_ = std::move(*attached);
     record.devices = present_;
     record.signature = signature_.first;
     record.signatureKeyId = signature_.second;
@@ -78,10 +81,8 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     start_ = std::chrono::steady_clock::now();
     handles_.clear();
     nextHandle_ = 1;
-    threads_.RequestStarts();
+    active_ = true;
 }
-
-void UpdateRecorder::RequestAnswered() { threads_.RequestMovesHere(); }
 
 void UpdateRecorder::SignatureChecked(const std::string& state, const std::string& keyId)
 {
@@ -91,15 +92,13 @@ void UpdateRecorder::SignatureChecked(const std::string& state, const std::strin
 
 void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion)
 {
-    if (!threads_.Active()) return;  // a request that chose no readable file
+    std::lock_guard lock(mutex_);
+    if (!active_) return;  // a request that chose no readable file
     if (outcome == UpdateOutcome::Running) {
-        std::lock_guard lock(mutex_);
         record_.versionBefore = deviceVersion;
-        threads_.WorkerStarts();
         return;
     }
-    threads_.Ends();
-    std::lock_guard lock(mutex_);
+    active_ = false;
     if (outcome == UpdateOutcome::Cancelled) {
         sink_.End(false);
         return;
@@ -156,13 +155,12 @@ void UpdateRecorder::Add(RecordEvent event)
 
 void UpdateRecorder::Listed(const std::vector<HidInterfaceInfo>& interfaces)
 {
-    const bool belongs = threads_.CallBelongs();
     std::lock_guard lock(mutex_);
     identities_.clear();
     for (const HidInterfaceInfo& info : interfaces)
         identities_[info.path] = {info.vendorId, info.productId, info.interfaceNumber};
     present_ = VendorInterfaces(interfaces);
-    if (!belongs) return;
+    if (!active_) return;
     RecordEvent event = NewEvent(RecordEventKind::List);
     event.interfaces = present_;
     Add(std::move(event));
@@ -170,8 +168,8 @@ void UpdateRecorder::Listed(const std::vector<HidInterfaceInfo>& interfaces)
 
 void UpdateRecorder::Opened(const std::string& path, DeviceHandle handle)
 {
-    if (!threads_.CallBelongs()) return;
     std::lock_guard lock(mutex_);
+    if (!active_) return;
     RecordEvent event = NewEvent(RecordEventKind::Open);
     const auto identity = identities_.find(path);
     if (identity != identities_.end()) event.device = identity->second;
@@ -181,8 +179,8 @@ void UpdateRecorder::Opened(const std::string& path, DeviceHandle handle)
 
 void UpdateRecorder::Found(std::uint16_t vendorId, std::uint16_t productId, DeviceHandle handle)
 {
-    if (!threads_.CallBelongs()) return;
     std::lock_guard lock(mutex_);
+    if (!active_) return;
     RecordEvent event = NewEvent(RecordEventKind::Find);
     event.device = {vendorId, productId, 2};
     event.handle = handle == kNoDevice ? 0 : RecordHandle(handle);
@@ -192,8 +190,8 @@ void UpdateRecorder::Found(std::uint16_t vendorId, std::uint16_t productId, Devi
 void UpdateRecorder::Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result,
                           const std::string& failure)
 {
-    if (!threads_.CallBelongs()) return;
     std::lock_guard lock(mutex_);
+    if (!active_) return;
     RecordEvent event = NewEvent(RecordEventKind::Write);
     event.handle = RecordHandle(handle);
     std::copy_n(data, std::min(length, event.report.size()), event.report.begin());
@@ -205,8 +203,8 @@ void UpdateRecorder::Wrote(DeviceHandle handle, const std::uint8_t* data, std::s
 void UpdateRecorder::ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs,
                               int result, const std::string& failure)
 {
-    if (!threads_.CallBelongs()) return;
     std::lock_guard lock(mutex_);
+    if (!active_) return;
     RecordEvent event = NewEvent(RecordEventKind::Read);
     event.handle = RecordHandle(handle);
     event.waitMs = waitMs;
@@ -224,8 +222,8 @@ void UpdateRecorder::Closed(DeviceHandle handle)
 
 void UpdateRecorder::MessageShown(const std::string& text, bool answeredOk)
 {
-    if (!threads_.CallBelongs()) return;
     std::lock_guard lock(mutex_);
+    if (!active_) return;
     RecordEvent event = NewEvent(RecordEventKind::Message);
     event.text = text.substr(0, MaxRecordText);
     event.answeredOk = answeredOk;

@@ -12,7 +12,6 @@
 
 #include "hid/HidBackend.h"
 #include "records/UpdateRecord.h"
-#include "records/UpdateThreads.h"
 #include "ui/UpdateObserver.h"
 
 // The tool that makes a record, as the record names it.
@@ -34,7 +33,9 @@ public:
 
 // Makes the record of each update request from what the dialog tells it
 // (where a request starts and how it ends), what the devices were asked and
-// answered (RecordingBackend) and what the user read (RecordingServices),
+// answered (RecordingBackend) and what the user read (RecordingServices):
+// the dialog makes only its request's and update's calls through those, so
+// every call between a request's start and its end is the update's;
 // and hands it to `sink` as it goes: nothing of it grows in memory with the
 // update's size. A request that ends with Cancel at the confirmation leaves
 // no record: no update happened. Thread-safe.
@@ -47,9 +48,13 @@ public:
     // The devices are the built-in emulator.
     void SetEmulated(bool emulated) { emulated_ = emulated; }
 
+    // How the devices attached when a request starts are listed: the
+    // record's header names them. Without it, the last listing that came
+    // through the recorder.
+    void ListAttachedWith(std::function<std::vector<HidInterfaceInfo>()> list) { listAttached_ = std::move(list); }
+
     void RequestStarts(const std::string& path, const FirmwareHeader& header, const std::vector<std::uint8_t>& image,
-                       bool wireless) override;
-    void RequestAnswered() override;
+                       Route route) override;
     void OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion) override;
     void SignatureChecked(const std::string& state, const std::string& keyId) override;
 
@@ -78,8 +83,9 @@ private:
     RecordSink& sink_;
     std::atomic<std::uint32_t> chunkRetryLimit_{0};
     std::atomic<bool> emulated_{false};
-    UpdateThreads threads_;
+    std::function<std::vector<HidInterfaceInfo>()> listAttached_;
     std::mutex mutex_;
+    bool active_ = false;  // under mutex_: from a request's start to its end
     UpdateRecord record_;  // the facts; its events went to sink_
     std::size_t events_ = 0;
     Report lastWrite_{};                     // for telling a report sent again

@@ -10,6 +10,7 @@ UpdateRecording::UpdateRecording(HidBackend& devices, WindowServices& services, 
       backend_(devices, recorder_),
       services_(services, recorder_)
 {
+    recorder_.ListAttachedWith([&devices] { return devices.Enumerate(); });
 }
 
 void UpdateRecording::Begin()

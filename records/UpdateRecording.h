@@ -10,8 +10,10 @@
 #include "records/UpdateRecorder.h"
 
 // Keeps a record of every update a dialog runs, in `store`. A front end
-// builds the dialog on Backend() and Services() and sets Observer() as its
-// update observer. A record that cannot be saved changes nothing of the
+// builds the dialog on the plain devices and services, gives it Backend()
+// and Services() as its update channels (CUpdateDlg::SetUpdateChannels) and
+// Observer() as its update observer: only the update's own calls reach the
+// record. A record that cannot be saved changes nothing of the
 // update: it is said in one line of debug output.
 class UpdateRecording : private RecordSink {
 public:

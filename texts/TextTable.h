@@ -71,3 +71,9 @@ std::string LoadText(std::uint16_t uiLanguage, int index);
 // The radio captions that replace the template's Chinese ones in English.
 inline constexpr const char* WiredRadioEnglish = "Update the keyboard/dongle over wired";
 inline constexpr const char* WirelessRadioEnglish = "Update the keyboard wirelessly";
+
+// The same in both languages, like the request's other checks of a file:
+// %u the announced image bytes, %u the most any keyboard's firmware has.
+inline constexpr const char* FileTooLargeText =
+    "The firmware file is too large: its header announces an image of %u bytes, more than any keyboard's "
+    "firmware (%u bytes at most).\n";

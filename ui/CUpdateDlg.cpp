@@ -1,56 +1,383 @@
 #include "ui/CUpdateDlg.h"
 
+#include "engine/MemoryImageSource.h"
+#include "engine/VersionTexts.h"
+#include "hid/HidBackend.h"
+#include "protocol/Products.h"
+#include "system/SleepInhibitor.h"
 #include "texts/TextTable.h"
+#include "ui/StatusTexts.h"
+#include "ui/Utf16Units.h"
+#include "ui/WindowUpdateSurface.h"
 
-CUpdateDlg::CUpdateDlg(WindowServices& ui, HidBackend& backend) : m_hid(backend), m_ui(ui) {}
+namespace {
+
+constexpr std::size_t CurrentDirectoryBuffer = 256;  // characters, terminator included
+
+}  // namespace
+
+CUpdateDlg::CUpdateDlg(WindowServices& ui, HidBackend& backend)
+    : ui_(ui),
+      hid_(backend),
+      updateDevices_(&backend),
+      updateServices_(&ui),
+      poll_(ui, backend, life_, [this](bool linked) { ui_.EnableControl(IDC_UPDATE, linked ? 1 : 0); })
+{
+}
 
 // A request still asking the device uses this object until it ends: it is
 // waited for here, after the window is gone (its answer is dropped).
 CUpdateDlg::~CUpdateDlg()
 {
-    m_closed = true;
-    const ThreadHandle request = m_requestThread.exchange(kNoThread);
+    life_.Apply(DialogEvent::WindowClosed);
+    const ThreadHandle request = requestThread_.exchange(kNoThread);
     if (request == kNoThread) return;
-    m_ui.WaitForThread(request);
-    m_ui.ReleaseThread(request);
+    ui_.WaitForThread(request);
+    ui_.ReleaseThread(request);
 }
+
+void CUpdateDlg::SetUpdateChannels(HidBackend& devices, WindowServices& services)
+{
+    updateDevices_ = &devices;
+    updateServices_ = &services;
+}
+
+// --- set-up and closing ---
 
 int CUpdateDlg::OnInitDialog()
 {
-    m_ui.SetControlText(kDialogItself, "s");  // the template's caption, replaced below
-    m_ui.HideControl(IDC_RESULT);
-    m_ui.SetControlText(IDC_RESULT, LoadText(TextUpgraded));
-    m_ui.SetControlText(IDC_STEPS, LoadText(TextWiredSteps));
-    m_ui.SetProgressRange(IDC_PROGRESS, 0, 100);
-    m_ui.SetProgressPos(IDC_PROGRESS, 0);
-    m_ui.CheckRadio(IDC_WIRED);
-    if (m_ui.UserUiLanguage() != kLangChineseSimplified) {
-        m_ui.SetControlText(IDC_WIRED, WiredRadioEnglish);
-        m_ui.SetControlText(IDC_WIRELESS, WirelessRadioEnglish);
+    ui_.SetControlText(kDialogItself, "s");  // the template's caption, replaced below
+    ui_.HideControl(IDC_RESULT);
+    ui_.SetControlText(IDC_RESULT, LoadText(TextUpgraded));
+    ui_.SetControlText(IDC_STEPS, LoadText(TextWiredSteps));
+    ui_.SetProgressRange(IDC_PROGRESS, 0, 100);
+    ui_.SetProgressPos(IDC_PROGRESS, 0);
+    ui_.CheckRadio(IDC_WIRED);
+    if (ui_.UserUiLanguage() != kLangChineseSimplified) {
+        ui_.SetControlText(IDC_WIRED, WiredRadioEnglish);
+        ui_.SetControlText(IDC_WIRELESS, WirelessRadioEnglish);
     }
-    m_header = FirmwareHeader{};
-    m_ui.SetControlText(IDC_UPDATE, LoadText(TextUpdateButton));
-    m_ui.SetControlText(kDialogItself, LoadText(TextTitle));
+    ui_.SetControlText(IDC_UPDATE, LoadText(TextUpdateButton));
+    ui_.SetControlText(kDialogItself, LoadText(TextTitle));
     CheckWiredDevice();
     return 1;
 }
 
 void CUpdateDlg::OnClose()
 {
-    m_closed = true;  // a request still asking the device ends without a box
-    const ThreadHandle worker = m_update.worker.exchange(kNoThread);
-    if (worker != kNoThread) m_ui.ReleaseThread(worker);
+    life_.Apply(DialogEvent::WindowClosed);  // a request still asking the device ends without a box
+    const ThreadHandle worker = worker_.exchange(kNoThread);
+    if (worker != kNoThread) ui_.ReleaseThread(worker);
 }
 
-void CUpdateDlg::OnDestroy()
+void CUpdateDlg::OnDestroy() { poll_.Stop(); }
+
+// What a stray key or the close box does while an update writes: a device
+// left half-written may not start, so nothing ends an update by accident.
+bool CUpdateDlg::TakesDialogKeys() const { return life_.Phase() != DialogPhase::Updating; }
+
+bool CUpdateDlg::MayClose()
 {
-    std::lock_guard pollControl(m_poll.Control());
-    StopPolling();
+    if (life_.Phase() != DialogPhase::Updating) return true;
+    const int answer = ui_.MessageBox(this, LoadText(TextStopUpdateQuestion), LoadText(TextTitle),
+                                      MsgButtons::OkCancelDefaultCancel, MessageKind::Question);
+    return answer == IDOK;
 }
 
-std::string CUpdateDlg::LoadText(int index) { return ::LoadText(m_ui.UserUiLanguage(), index); }
+std::string CUpdateDlg::LoadText(int index) { return ::LoadText(ui_.UserUiLanguage(), index); }
 
-void CUpdateDlg::ShowText(const std::string& text)
+void CUpdateDlg::ShowText(WindowServices& services, const std::string& text)
 {
-    m_ui.MessageBox(this, text, std::nullopt, MsgButtons::Ok, MessageKind::Warning);
+    services.MessageBox(this, text, std::nullopt, MsgButtons::Ok, MessageKind::Warning);
+}
+
+void CUpdateDlg::SetOutcome(UpdateOutcome outcome)
+{
+    if (observer_ != nullptr) observer_->OutcomeSet(outcome, deviceVersion_, reportedVersion_.load());
+    outcome_ = outcome;
+}
+
+const FirmwareTrust& CUpdateDlg::Trust()
+{
+    if (!trust_) {
+        trust_ = std::make_shared<const FirmwareTrust>(LoadFirmwareTrust(SystemTrustLocations()));
+        for (const std::string& warning : trust_->warnings) ui_.DebugOutput("trust: " + warning + "\n");
+    }
+    return *trust_;
+}
+
+const FirmwareHeader& CUpdateDlg::Header() const
+{
+    static const FirmwareHeader none{};
+    return request_ ? request_->Header() : none;
+}
+
+const std::string& CUpdateDlg::FileProblem() const
+{
+    static const std::string none;
+    return request_ ? request_->FileProblem() : none;
+}
+
+const SignatureVerdict& CUpdateDlg::Signature() const
+{
+    static const SignatureVerdict none{};
+    return request_ ? request_->Signature() : none;
+}
+
+// --- routes and device watching ---
+// The update button follows what there is to update: wired devices as they
+// come and go, or in the wireless route the keyboard's link to the dongle,
+// which the poll asks the dongle for.
+
+void CUpdateDlg::CheckWiredDevice()
+{
+    if (ui_.RadioState(IDC_WIRELESS)) return;
+    if (life_.Phase() != DialogPhase::Idle) return;  // the request or the update holds the button
+    for (std::uint16_t pid : WiredPids) {
+        DeviceHandle device;
+        hid_.FindDevice(device, VendorId, pid);
+        if (device != kNoDevice) {
+            ui_.EnableControl(IDC_UPDATE, 1);
+            hid_.CloseHandle(device);
+            return;
+        }
+        ui_.EnableControl(IDC_UPDATE, 0);
+    }
+}
+
+void CUpdateDlg::OnWiredRoute()
+{
+    ui_.SetControlText(IDC_STEPS, LoadText(TextWiredSteps));
+    poll_.Stop();
+    CheckWiredDevice();
+}
+
+void CUpdateDlg::OnWirelessRoute()
+{
+    ui_.SetControlText(IDC_STEPS, LoadText(TextWirelessSteps));
+    // The click's probe of the dongle: found here, asked by the poll thread,
+    // so that a dongle slow to answer never holds the window.
+    DeviceHandle dongle;
+    hid_.FindDevice(dongle, VendorId, DonglePid);  // a missing dongle leaves the button as it is
+    poll_.Restart(dongle);
+}
+
+int CUpdateDlg::OnDeviceChange(std::uint32_t eventCode, std::uintptr_t)
+{
+    const std::uint32_t code = eventCode & 0xFFFF;
+    if (code == kDeviceNodesChanged || code == kDeviceArrival || code == kDeviceRemoveComplete)
+        CheckWiredDevice();
+    return 1;
+}
+
+// --- the update request ---
+
+void CUpdateDlg::StartUpdate()
+{
+    if (life_.Phase() != DialogPhase::Idle) return;  // a click that slipped through while the device is asked
+    ui_.HideControl(IDC_RESULT);
+    if (!ChooseFile()) return;
+    UpdateRequest::Settings settings;
+    settings.path = chosenPath_;
+    settings.route = ui_.RadioState(IDC_WIRELESS) != 0 ? Route::Wireless : Route::Wired;  // read once
+    Trust();  // read from the system's places at the first request
+    settings.trust = trust_;
+    settings.signaturePath = signaturePath_;
+    settings.uiLanguage = ui_.UserUiLanguage();
+    HoldControlsForRequest();  // also under the box that refuses a file
+    const ThreadHandle previous = requestThread_.exchange(kNoThread);
+    if (previous != kNoThread) ui_.ReleaseThread(previous);
+    auto request = std::make_shared<UpdateRequest>(std::move(settings), *updateDevices_, ui_, observer_);
+    request_ = request;
+    // Neither a large file nor a silent device holds the window: the
+    // request reads and asks on a thread of its own.
+    const ThreadHandle thread = ui_.StartThread([this, request] {
+        const RequestAnswer answer = request->Run();
+        if (life_.Phase() == DialogPhase::Closing) {  // nobody to answer: the window is gone
+            CHid(*updateDevices_).CloseHandle(answer.device);
+            return;
+        }
+        ui_.PostToUiThread([this, request, answer] { AnswerRequest(request, answer); });
+    });
+    if (thread == kNoThread) {  // no thread to spare: done here, as a last resort
+        AnswerRequest(request, request->Run());
+        return;
+    }
+    requestThread_ = thread;
+}
+
+void CUpdateDlg::WaitForUpdate()
+{
+    const ThreadHandle request = requestThread_.exchange(kNoThread);
+    if (request != kNoThread) {
+        ui_.WaitForThread(request);
+        ui_.ReleaseThread(request);
+    }
+    const ThreadHandle worker = worker_.load();
+    if (worker != kNoThread) ui_.WaitForThread(worker);
+}
+
+bool CUpdateDlg::ChooseFile()
+{
+    const std::string fileType = LoadText(TextFileType) + "(*.dat)";
+    std::string directory = ui_.CurrentDirectory();
+    // A longer directory does not fit; the file dialog then opens at its own
+    // place. The buffer holds characters (UTF-16 units), not UTF-8 bytes.
+    if (Utf16Units(directory) >= CurrentDirectoryBuffer) directory.clear();
+    std::string chosen;
+    if (!ui_.OpenFileDialog(this, fileType, "*.dat", "*.*", directory, chosen)) {
+        SetOutcome(UpdateOutcome::FileDialogCancelled);
+        return false;
+    }
+    chosenPath_ = chosen;
+    return true;
+}
+
+// The button and both radios, in that order. The poll and the device
+// watching enable the button only while the dialog is idle.
+void CUpdateDlg::HoldControlsForRequest()
+{
+    life_.Apply(DialogEvent::UpdateClicked);
+    ui_.EnableControl(IDC_UPDATE, 0);
+    ui_.EnableControl(IDC_WIRED, 0);
+    ui_.EnableControl(IDC_WIRELESS, 0);
+}
+
+// The request stopped before an update began: the dialog as the click found it.
+void CUpdateDlg::GiveControlsBackAfterRequest()
+{
+    ui_.EnableControl(IDC_UPDATE, 1);
+    ui_.EnableControl(IDC_WIRED, 1);
+    ui_.EnableControl(IDC_WIRELESS, 1);
+    life_.Apply(DialogEvent::RequestStopped);
+}
+
+void CUpdateDlg::AnswerRequest(const std::shared_ptr<UpdateRequest>& request, const RequestAnswer& answer)
+{
+    if (life_.Phase() == DialogPhase::Closing) {  // the window is gone: nobody to ask
+        CHid(*updateDevices_).CloseHandle(answer.device);
+        return;
+    }
+    if (answer.device == kNoDevice) {
+        ShowText(*updateServices_, answer.refusal);
+        SetOutcome(answer.outcome);
+        GiveControlsBackAfterRequest();
+        return;
+    }
+    deviceVersion_ = answer.version;
+    const int reply = updateServices_->MessageBox(this, ConfirmationText(*request) + SignerLine(*request),
+                                                  LoadText(TextTitle), MsgButtons::OkCancel, MessageKind::Question);
+    if (reply != IDOK) {
+        ui_.DebugOutput("MessageBox == IDCANCEL\n");
+        SetOutcome(UpdateOutcome::Cancelled);
+        CHid(*updateDevices_).CloseHandle(answer.device);
+        GiveControlsBackAfterRequest();
+        return;
+    }
+    LaunchWorker(*request, answer.device);
+}
+
+std::string CUpdateDlg::ConfirmationText(const UpdateRequest& request)
+{
+    // The versions first, then what will be written and how.
+    const UpdateTarget target = TargetOf(request.ChosenRoute(), request.Header().filePid());
+    return ::ConfirmationText(LoadText(TextFirmwareVersion), request.Header().versionWord(), LoadText(TextCurrentIs),
+                              deviceVersion_) +
+           TargetLine(ui_.UserUiLanguage(), target);
+}
+
+// Under the confirmation: who signed the file, from its trusted comment.
+std::string CUpdateDlg::SignerLine(const UpdateRequest& request)
+{
+    if (request.Signature().state != SignatureState::Valid) return {};
+    return Format(LoadText(TextSignedBy).c_str(), request.Signature().signer.c_str());
+}
+
+void CUpdateDlg::LaunchWorker(const UpdateRequest& request, DeviceHandle device)
+{
+    poll_.Stop();
+    HandControlsToWorker();
+    if (sleepInhibitor_ != nullptr) sleepInhibitor_->Acquire();  // without logind the update goes on
+    ui_.Sleep(WorkerStartPauseMs);
+    StartWorker(request, device);
+}
+
+// In this order: the button, both radios, the phase, the progress bar.
+void CUpdateDlg::HandControlsToWorker()
+{
+    ui_.EnableControl(IDC_UPDATE, 0);
+    ui_.EnableControl(IDC_WIRED, 0);
+    ui_.EnableControl(IDC_WIRELESS, 0);
+    life_.Apply(DialogEvent::UserConfirmed);  // from here the update holds the controls
+    ui_.SetProgressPos(IDC_PROGRESS, 0);
+}
+
+void CUpdateDlg::StartWorker(const UpdateRequest& request, DeviceHandle device)
+{
+    SetOutcome(UpdateOutcome::Running);
+    const ThreadHandle previous = worker_.exchange(kNoThread);
+    if (previous != kNoThread) ui_.ReleaseThread(previous);
+    // Everything the update works on goes with the worker: the device, a
+    // copy of the header, the route as confirmed, and the image the
+    // request read.
+    auto image = std::make_shared<MemoryImageSource>(request.Image());
+    UpdateJob job;
+    job.device = device;
+    job.header = request.Header();
+    job.route = request.ChosenRoute();
+    job.image = image.get();
+    job.chunkRetryLimit = chunkRetryLimit_.load();
+    job.beforeResult = [this] { ReleaseSleepHold(); };
+    const ThreadHandle worker = ui_.StartThread([this, job, image] { RunUpdate(job); });
+    worker_ = worker;
+    if (worker != kNoThread) return;
+    // Nothing runs the update: give the dialog back to the user.
+    CHid(*updateDevices_).CloseHandle(device);
+    ShowText(*updateServices_, LoadText(TextStartFailed));
+    SetOutcome(UpdateOutcome::StartFailed);
+    EndUpdate();
+}
+
+// --- the worker ---
+
+void CUpdateDlg::RunUpdate(const UpdateJob& job)
+{
+    if (job.device == kNoDevice) {  // the request never starts the worker so
+        EndUpdate();
+        return;
+    }
+    WindowUpdateSurface surface(*updateServices_, this, IDC_PROGRESS);
+    CHid hid(*updateDevices_);
+    UpdateProcedure procedure(hid, surface);
+    const UpdateResult result = procedure.Run(job);
+    if (result.outcome == UpdateOutcome::Succeeded || result.outcome == UpdateOutcome::VersionMismatch)
+        reportedVersion_ = result.reportedVersion;
+    EndUpdate();
+    SetOutcome(result.outcome);  // last: whoever sees it change finds the dialog handed back
+}
+
+void CUpdateDlg::ReleaseSleepHold()
+{
+    if (sleepInhibitor_ != nullptr) sleepInhibitor_->Release();
+}
+
+// Gives the dialog back to the user; in the wireless route, and only if it
+// is still selected, has the dongle probed once and the poll started again.
+void CUpdateDlg::EndUpdate()
+{
+    ReleaseSleepHold();  // when the update ended without a result box
+    ui_.SetControlText(IDC_STATUS, "");  // its last stage is over
+    ui_.EnableControl(IDC_UPDATE, 1);
+    ui_.EnableControl(IDC_WIRED, 1);
+    ui_.EnableControl(IDC_WIRELESS, 1);
+    life_.Apply(DialogEvent::UpdateEnded);
+    if (life_.Phase() == DialogPhase::Closing) return;  // the window is going: no poll after it
+    if (ui_.RadioState(IDC_WIRELESS) == 0) return;
+    CHid hid(*updateDevices_);
+    DeviceHandle dongle;
+    hid.FindDevice(dongle, VendorId, DonglePid);
+    if (dongle == kNoDevice) return;
+    // The radios are back: a route click may come at any moment. The link
+    // query runs on the poll thread, which a click can stop at once.
+    poll_.Start(dongle, [this] { return ui_.RadioState(IDC_WIRELESS) != 0; });
 }

@@ -5,25 +5,24 @@
 
 #include "engine/UpdateOutcome.h"
 #include "image/FirmwareHeader.h"
+#include "protocol/Route.h"
 
 // Told where an update request begins and how it ends, e.g. to keep a
 // record of it. Called on the thread that does the work (the request's own
-// thread while the device is asked, the UI thread once it answered, the end
-// of an update on the worker): an observer is thread-safe and never blocks
-// for long.
+// thread while the file is read and the device asked, the UI thread once it
+// answered, the end of an update on the worker): an observer is thread-safe
+// and never blocks for long. Which device calls are the update's is not the
+// observer's to guess: the dialog makes them through its update devices
+// (CUpdateDlg::SetUpdateDevices).
 class UpdateObserver {
 public:
     virtual ~UpdateObserver() = default;
 
     // A readable firmware file was chosen and read (`image`, the bytes the
-    // update will program); the device for `wireless`'s route is about to be
-    // looked for, on the calling thread.
+    // update will program); the device for `route` is about to be looked
+    // for, on the calling thread.
     virtual void RequestStarts(const std::string& path, const FirmwareHeader& header,
-                               const std::vector<std::uint8_t>& image, bool wireless) = 0;
-
-    // The device's answer is back: the request goes on on the calling thread
-    // (the UI thread), which shows the confirmation or the stopping message.
-    virtual void RequestAnswered() = 0;
+                               const std::vector<std::uint8_t>& image, Route route) = 0;
 
     // The dialog's outcome changed (Running when the worker starts, then how
     // the update ended). `deviceVersion` is what the device reported before

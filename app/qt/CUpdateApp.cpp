@@ -36,7 +36,8 @@ int CUpdateApp::InitInstance()
     services_ = std::make_unique<QtWindowServices>();
     recording_ = std::make_unique<UpdateRecording>(devices_.Top(), *services_, RecordStore(DefaultRecordFolder()));
     recording_->SetEmulated(devices_.Emulator() != nullptr);
-    dialog_ = std::make_unique<CUpdateDlg>(recording_->Services(), recording_->Backend());
+    dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
+    dialog_->SetUpdateChannels(recording_->Backend(), recording_->Services());
     dialog_->SetUpdateObserver(&recording_->Observer());
     dialog_->SetSleepInhibitor(sleepInhibitor_.get());
     window_ = std::make_unique<UpdateWindow>(*dialog_, *services_, devices_.DeviceChanges());

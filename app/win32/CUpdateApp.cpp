@@ -36,7 +36,8 @@ int CUpdateApp::InitInstance()
         *sleepInhibitor_, WideFromUtf8(LoadText(services_->UserUiLanguage(), TextShutdownBlocked)));
     recording_ = std::make_unique<UpdateRecording>(devices_.Top(), *services_, RecordStore(DefaultRecordFolder()));
     recording_->SetEmulated(devices_.Emulator() != nullptr);
-    dialog_ = std::make_unique<CUpdateDlg>(recording_->Services(), recording_->Backend());
+    dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
+    dialog_->SetUpdateChannels(recording_->Backend(), recording_->Services());
     dialog_->SetUpdateObserver(&recording_->Observer());
     dialog_->SetSleepInhibitor(shutdownBlock_.get());
     window_ = std::make_unique<UpdateDialog>(*dialog_, *services_, devices_.DeviceChanges(), instance_);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::atomic<bool>* g_writing = nullptr;
+const std::atomic<DialogPhase>* g_phase = nullptr;
 std::string g_warning;
 struct sigaction g_previous {};
 volatile sig_atomic_t g_warnedAt = 0;  // seconds on the monotonic clock; 0 for never
@@ -29,7 +29,7 @@ void EndAsBefore()
 
 void OnInterrupt(int)
 {
-    if (g_writing == nullptr || !g_writing->load()) {
+    if (g_phase == nullptr || g_phase->load() != DialogPhase::Updating) {
         EndAsBefore();
         return;
     }
@@ -45,9 +45,9 @@ void OnInterrupt(int)
 
 }  // namespace
 
-InterruptGuard::InterruptGuard(const std::atomic<bool>& writing, std::string warning)
+InterruptGuard::InterruptGuard(const std::atomic<DialogPhase>& phase, std::string warning)
 {
-    g_writing = &writing;
+    g_phase = &phase;
     g_warning = std::move(warning);
     g_warnedAt = 0;
     struct sigaction action {};
@@ -60,5 +60,5 @@ InterruptGuard::InterruptGuard(const std::atomic<bool>& writing, std::string war
 InterruptGuard::~InterruptGuard()
 {
     ::sigaction(SIGINT, &g_previous, nullptr);
-    g_writing = nullptr;
+    g_phase = nullptr;
 }

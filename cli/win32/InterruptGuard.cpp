@@ -9,14 +9,14 @@
 
 namespace {
 
-std::atomic<const std::atomic<bool>*> g_writing{nullptr};
+std::atomic<const std::atomic<DialogPhase>*> g_phase{nullptr};
 std::string g_warning;
 std::atomic<ULONGLONG> g_warnedAt{0};  // GetTickCount64 of the warning; 0 for never
 
 BOOL WINAPI OnControl(DWORD event)
 {
-    const std::atomic<bool>* writing = g_writing.load();
-    if (event != CTRL_C_EVENT || writing == nullptr || !writing->load()) return FALSE;
+    const std::atomic<DialogPhase>* phase = g_phase.load();
+    if (event != CTRL_C_EVENT || phase == nullptr || phase->load() != DialogPhase::Updating) return FALSE;
     const ULONGLONG now = ::GetTickCount64() + 1;  // never 0
     const ULONGLONG warnedAt = g_warnedAt.load();
     if (warnedAt != 0 && now - warnedAt <= InterruptGraceSeconds * 1000ULL) return FALSE;
@@ -28,16 +28,16 @@ BOOL WINAPI OnControl(DWORD event)
 
 }  // namespace
 
-InterruptGuard::InterruptGuard(const std::atomic<bool>& writing, std::string warning)
+InterruptGuard::InterruptGuard(const std::atomic<DialogPhase>& phase, std::string warning)
 {
     g_warning = std::move(warning);
     g_warnedAt = 0;
-    g_writing = &writing;
+    g_phase = &phase;
     ::SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
 InterruptGuard::~InterruptGuard()
 {
     ::SetConsoleCtrlHandler(OnControl, FALSE);
-    g_writing = nullptr;
+    g_phase = nullptr;
 }

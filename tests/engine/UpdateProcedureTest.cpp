@@ -43,8 +43,7 @@ protected:
         job.header.bytes = FirmwareHeaderBytes(static_cast<std::uint16_t>(versionWord),
                                                static_cast<std::uint16_t>(versionWord >> 16),
                                                static_cast<std::uint32_t>(image.size()), pid);
-        job.wireless = wireless;
-        job.route = [wireless] { return wireless ? Route::Wireless : Route::Wired; };
+        job.route = wireless ? Route::Wireless : Route::Wired;
         job.image = &source;
         UpdateProcedure procedure(*hid, surface);
         return procedure.Run(job);

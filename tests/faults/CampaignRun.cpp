@@ -54,7 +54,7 @@ void RecordEnd(const FaultSchedule& schedule, const std::vector<std::uint8_t>& i
     record.updateButtonEnabled = ui.Enabled(IDC_UPDATE);
     record.wiredRadioEnabled = ui.Enabled(IDC_WIRED);
     record.wirelessRadioEnabled = ui.Enabled(IDC_WIRELESS);
-    record.updating = dlg.CurrentUpdate().updating.load();
+    record.updating = (dlg.Phase() == DialogPhase::Updating);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ RunRecord RunSchedule(const FaultSchedule& schedule, double timeScale, double wa
         const auto started = Clock::now();
         ClickUpdate(dlg, ui, file.Path());
         record.emulatedSeconds = std::chrono::duration<double>(Clock::now() - started).count() / timeScale;
-        record.workerStarted = dlg.CurrentUpdate().worker.load() != kNoThread;
+        record.workerStarted = dlg.Worker() != kNoThread;
         RecordEnd(schedule, image, dlg, ui, emulator, record);
         // The wireless route polls the dongle again after an update.
         if (dlg.Poll().HasThread()) dlg.OnWiredRoute();

@@ -53,7 +53,7 @@ TEST(WireBytes, EveryCommandAndQuery)
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.name);
         ProtocolFixture f;
-        f.route = c.route;
+        f.ctx.route = c.route;
         f.backend.replies.push_back(MakeReply(0, c.replyCode, {0x34, 0x12}));
         c.send(f);
         ASSERT_GE(f.backend.written.size(), 1u);

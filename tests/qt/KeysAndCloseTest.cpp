@@ -58,28 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"EscOnRadio", Focus::WiredRadio, Qt::Key_Escape, Ends::Rejected, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(DialogClose, LetsGoOfTheRunningWorkerWithoutWaitingOrAsking)
+// Closing during an update (the question answered with OK) lets go of the
+// running worker: StrayKeysDuringUpdateTest's CloseDuringUpdate.OkStops.
+TEST(DialogClose, ClosesWithoutAskingWhenNoUpdateRuns)
 {
     DialogHarness dialog;
     dialog.Start();
-    std::atomic<bool> release{false};
-    std::atomic<bool> finished{false};
-    const ThreadHandle worker = dialog.Services().StartThread([&] {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        finished = true;
-    });
-    dialog.Logic().CurrentUpdate().worker = worker;
     ModalAnswerer user;
 
     dialog.Window().close();
 
     EXPECT_FALSE(dialog.Window().isVisible());
     EXPECT_EQ(dialog.Window().result(), QDialog::Rejected);
-    EXPECT_EQ(dialog.Logic().CurrentUpdate().worker.load(), kNoThread) << "the handle was released";
-    EXPECT_FALSE(finished.load()) << "the worker goes on";
+    EXPECT_EQ(dialog.Logic().Phase(), DialogPhase::Closing);
     EXPECT_TRUE(user.Boxes().empty()) << "no question";
-    release = true;
-    while (!finished) std::this_thread::yield();
 }
 
 TEST(Application, RunsTheDialogOnTheEmulatorAndAnswersFalseWhenItEnds)

@@ -41,7 +41,7 @@ struct UpdateUnderWay {
 
     bool Writing()
     {
-        const auto running = [&] { return dialog.Logic().CurrentUpdate().updating.load(); };
+        const auto running = [&] { return (dialog.Logic().Phase() == DialogPhase::Updating); };
         const auto ended = [&] {
             const UpdateOutcome outcome = dialog.Logic().Outcome();
             return outcome != UpdateOutcome::None && outcome != UpdateOutcome::Running;
@@ -55,7 +55,7 @@ struct UpdateUnderWay {
             const UpdateOutcome outcome = dialog.Logic().Outcome();
             return outcome != UpdateOutcome::None && outcome != UpdateOutcome::Running;
         }));
-        dialog.Services().WaitForThread(dialog.Logic().CurrentUpdate().worker.load());
+        dialog.Services().WaitForThread(dialog.Logic().Worker());
     }
 
     bool FlashHoldsImage()
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StrayKey,
 TEST(StrayKey, ASecondEnterAfterTheConfirmationDoesNotEndTheWindow)
 {
     UpdateUnderWay update({ModalAnswerer::Answer::Enter, ModalAnswerer::Answer::Ok});
-    ASSERT_TRUE(PumpUntil([&] { return update.dialog.Logic().CurrentUpdate().updating.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return update.dialog.Logic().Phase() == DialogPhase::Updating; }));
     QTest::keyClick(&update.dialog.Window(), Qt::Key_Return);
 
     update.WaitForEnd();
@@ -141,8 +141,10 @@ TEST_P(CloseDuringUpdate, AsksFirstAndKeepsUpdatingUnlessTheUserSaysStop)
     EXPECT_EQ(update.dialog.Window().isVisible(), !c.closes);
     if (c.closes) {
         EXPECT_EQ(update.dialog.Window().result(), QDialog::Rejected);
+        EXPECT_EQ(update.dialog.Logic().Worker(), kNoThread) << "the worker's handle was let go at the close";
         // The worker goes on until the process ends, as after any close.
         update.WaitForEnd();
+        EXPECT_TRUE(update.FlashHoldsImage()) << "the worker did not go on after the close";
         return;
     }
     update.WaitForEnd();

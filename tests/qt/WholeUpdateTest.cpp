@@ -39,8 +39,8 @@ TEST_P(WholeUpdate, ProgramsTheKeyboardThroughTheWindow)
     user.AnswerFileDialog(file);
     user.AnswerBoxes({ModalAnswerer::Answer::Ok, ModalAnswerer::Answer::Ok});
     dialog.UpdateButton()->click();
-    ASSERT_TRUE(PumpUntil([&] { return user.Boxes().size() == 2 && !dialog.Logic().CurrentUpdate().updating; }));
-    dialog.Services().WaitForThread(dialog.Logic().CurrentUpdate().worker.load());  // and what it queued at its end
+    ASSERT_TRUE(PumpUntil([&] { return user.Boxes().size() == 2 && dialog.Logic().Phase() != DialogPhase::Updating; }));
+    dialog.Services().WaitForThread(dialog.Logic().Worker());  // and what it queued at its end
 
     EXPECT_EQ(dialog.Logic().Outcome(), UpdateOutcome::Succeeded);
     ASSERT_EQ(user.FileDialogs().size(), 1u);
@@ -101,7 +101,7 @@ TEST(WholeUpdate, CancellingTheConfirmationLeavesTheKeyboardAlone)
     ASSERT_EQ(user.Boxes().size(), 1u);
     EXPECT_EQ(user.Boxes()[0].text, QString("固件版本:  1.01 当前版本为 1.00 \n将写入：键盘（通过 USB 线）\n"));
     EXPECT_EQ(dialog.Logic().Outcome(), UpdateOutcome::Cancelled);
-    EXPECT_EQ(dialog.Logic().CurrentUpdate().worker.load(), kNoThread);
+    EXPECT_EQ(dialog.Logic().Worker(), kNoThread);
     EXPECT_EQ(dialog.Backend().Flash(EmulatedProduct::Keyboard), before);
     EXPECT_TRUE(dialog.UpdateButton()->isEnabled());
 }

@@ -21,7 +21,8 @@ protected:
         Start();
         dlg.reset();
         recording = std::make_unique<UpdateRecording>(*hooked, ui, RecordStore(folder));
-        dlg = std::make_unique<CUpdateDlg>(recording->Services(), recording->Backend());
+        dlg = std::make_unique<CUpdateDlg>(ui, *hooked);
+        dlg->SetUpdateChannels(recording->Backend(), recording->Services());
         dlg->SetUpdateObserver(&recording->Observer());
         dlg->OnInitDialog();
     }
@@ -67,7 +68,7 @@ TEST_F(DialogRecording, HoldsWhatWentOverTheWireAndWhatTheUserRead)
     EXPECT_EQ(record.outcome, UpdateOutcome::Succeeded);
     EXPECT_EQ(record.reportedVersion, 105u);
     EXPECT_EQ(record.versionBefore, dlg->DeviceVersion());
-    EXPECT_FALSE(record.wireless);
+    EXPECT_EQ(record.route, Route::Wired);
     // The name, never the folder the user keeps it in.
     EXPECT_EQ(record.fileName, std::filesystem::path(file.Path()).filename().string());
     EXPECT_EQ(RecordText(record).find(std::filesystem::path(file.Path()).parent_path().string()), std::string::npos);

@@ -30,7 +30,7 @@ TEST(FailureReason, GoesWithTheFailedCallIntoTheRecord)
     TextSink made;
     UpdateRecorder recorder({"test", "linux", "Debian"}, [] { return std::uint16_t{0x0409}; }, made);
     RecordingBackend recording(emulator, recorder);
-    recorder.RequestStarts("firmware.dat", FirmwareHeader{}, {}, false);
+    recorder.RequestStarts("firmware.dat", FirmwareHeader{}, {}, Route::Wired);
 
     const DeviceHandle h = recording.Open("emu/4b3d-7a11/mi_02");
     std::uint8_t report[64] = {0x81, 0x05, 0x00, 0x21, 0x01};

@@ -24,7 +24,7 @@ UpdateRecord SampleRecord()
     record.ended = "2026-12-16T17:19:40Z";
     record.summary = {2, 1, 2, 3, 4};
     record.uiLanguage = 0x0804;
-    record.wireless = true;
+    record.route = Route::Wireless;
     record.chunkRetryLimit = 20;
     record.fileName = "固件 100%\nnew.dat";  // a name that must stay on its line
     record.header.bytes = {0x69, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x13, 0, 0, 0x11, 0x7a};
@@ -95,7 +95,7 @@ TEST(RecordText, ReadsBackEveryFactAndEvent)
     EXPECT_EQ(read.ended, written.ended);
     EXPECT_EQ(read.summary, written.summary);
     EXPECT_EQ(read.uiLanguage, 0x0804);
-    EXPECT_TRUE(read.wireless);
+    EXPECT_EQ(read.route, Route::Wireless);
     EXPECT_EQ(read.chunkRetryLimit, 20u);
     EXPECT_EQ(read.fileName, written.fileName);
     EXPECT_EQ(read.header.bytes, written.header.bytes);

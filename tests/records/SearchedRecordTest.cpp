@@ -60,7 +60,8 @@ protected:
         dlg.reset();
         searching = std::make_unique<SearchingBackend>(*hooked);
         recording = std::make_unique<UpdateRecording>(*searching, ui, RecordStore(state.Dir()));
-        dlg = std::make_unique<CUpdateDlg>(recording->Services(), recording->Backend());
+        dlg = std::make_unique<CUpdateDlg>(ui, *searching);
+        dlg->SetUpdateChannels(recording->Backend(), recording->Services());
         dlg->SetUpdateObserver(&recording->Observer());
         dlg->OnInitDialog();
         Update(firmware);

@@ -12,6 +12,5 @@ struct ProtocolFixture {
     CHid hid{backend};
     RecordingReporter reporter;
     FakeImageSource image;
-    Route route = Route::Wired;
-    CommandContext ctx{hid, [this] { return route; }, reporter, image};
+    CommandContext ctx{hid, Route::Wired, reporter, image};
 };

@@ -106,7 +106,7 @@ protected:
 
     bool ControlsGivenBack()
     {
-        return ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS) && !dlg->CurrentUpdate().updating;
+        return ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS) && dlg->Phase() != DialogPhase::Updating;
     }
 
     ScriptedServices ui;

@@ -119,7 +119,7 @@ protected:
         std::atomic<bool> clicked{false};
         ui.OnEnable([&](ControlHandle control, int enable) {
             if (control != IDC_WIRELESS || enable == 0 || clicked.exchange(true)) return;
-            if (updateFlagCleared) dlg->CurrentUpdate().updating = false;  // as if the worker were one step further on
+            if (updateFlagCleared) dlg->Life().Apply(DialogEvent::UpdateEnded);  // as if the worker were one step further on
             SelectWireless();
         });
         Update(file.Path());

@@ -53,11 +53,12 @@ TEST_F(UpdateBench, DeviceNoticesReevaluateTheWiredButtonOnly)
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
 
     // During an update the check leaves the button alone.
-    dlg->CurrentUpdate().updating = true;
+    dlg->Life().Apply(DialogEvent::UpdateClicked);
+    dlg->Life().Apply(DialogEvent::UserConfirmed);
     ui.EnableControl(IDC_UPDATE, 0);
     dlg->OnDeviceChange(0x8000, 0);
     EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
-    dlg->CurrentUpdate().updating = false;
+    dlg->Life().Apply(DialogEvent::UpdateEnded);
 }
 
 TEST_F(UpdateBench, WirelessButtonFollowsTheKeyboardsLink)
@@ -120,7 +121,7 @@ TEST_F(UpdateBench, NoProbeOfTheDongleOverlapsAWirelessUpdate)
     std::atomic<std::thread::id> worker{};
     hooked->beforeWrite = [&](const std::uint8_t* report) {
         if (GetU32(report + 2) == CmdBeginUpdate && report[1] != TargetKeyboardQuery) worker = std::this_thread::get_id();
-        if (dlg->CurrentUpdate().updating && (dlg->Poll().HasThread() || std::this_thread::get_id() != worker))
+        if (dlg->Phase() == DialogPhase::Updating && (dlg->Poll().HasThread() || std::this_thread::get_id() != worker))
             pollDuringUpdate = true;
     };
     SelectWireless();

@@ -83,8 +83,8 @@ TEST_F(UpdateBench, CancelClosesTheDeviceAndLeavesEverythingAsItWas)
     EXPECT_EQ(ui.DebugLines(), std::vector<std::string>{"MessageBox == IDCANCEL\n"});
     EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Cancelled);
     EXPECT_EQ(Requests(CmdBeginUpdate), 0);
-    EXPECT_EQ(dlg->CurrentUpdate().worker.load(), kNoThread);
-    EXPECT_FALSE(dlg->CurrentUpdate().updating);
+    EXPECT_EQ(dlg->Worker(), kNoThread);
+    EXPECT_EQ(dlg->Phase(), DialogPhase::Idle);
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);
 }
@@ -191,6 +191,7 @@ TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
     Start();
     ui.AnswerFileDialog("/nonexistent/firmware.dat");
     dlg->StartUpdate();
+    dlg->WaitForUpdate();  // the file is read on the request's thread
     // The reason is the system's own words ("No such file or directory" on Linux).
     ASSERT_EQ(ui.BoxTexts().size(), 1u);
     const std::string said = ui.BoxTexts()[0];
@@ -224,9 +225,9 @@ TEST_F(UpdateBench, TwoUpdatesInARowReleaseTheFirstWorker)
     Start();
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     Update(file.Path());
-    const ThreadHandle first = dlg->CurrentUpdate().worker.load();
+    const ThreadHandle first = dlg->Worker();
     Update(file.Path());
-    EXPECT_NE(dlg->CurrentUpdate().worker.load(), first);
+    EXPECT_NE(dlg->Worker(), first);
     EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
     // The second run found every block in place.
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 1u);

@@ -61,7 +61,10 @@ TEST_F(UpdateBench, AFifoAFolderOrADeviceEndsTheRequestWithAMessageAndNoDeviceTo
         Start();
         emulator->ClearTranscript();
         ui.AnswerFileDialog(path);
-        auto request = std::async(std::launch::async, [this] { dlg->StartUpdate(); });
+        auto request = std::async(std::launch::async, [this] {
+            dlg->StartUpdate();
+            dlg->WaitForUpdate();  // the file is read on the request's thread
+        });
         const bool returned = request.wait_for(HangGuard) == std::future_status::ready;
         while (request.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
             const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // frees a stuck reader

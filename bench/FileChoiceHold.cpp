@@ -1,0 +1,56 @@
+#include "bench/FileChoiceHold.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "bench/BenchFirmware.h"
+#include "bench/BenchServices.h"
+#include "emulator/EmulatorBackend.h"
+#include "image/FirmwareFile.h"
+#include "protocol/Products.h"
+#include "trust/FirmwareTrust.h"
+#include "ui/CUpdateDlg.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work>
+double TimedMs(Work&& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+FileChoiceHold MeasureFileChoiceHold(std::uint32_t imageSize)
+{
+    FileChoiceHold hold;
+    BenchFirmware firmware(105, KeyboardPid, imageSize);
+    const auto trust = std::make_shared<const FirmwareTrust>();  // no keys, no policy: unsigned files go
+    hold.readMs = TimedMs([&] {
+        FirmwareImage read{};
+        ReadFirmwareImage(firmware.Path(), read);
+        CheckFirmwareSignature(*trust, firmware.Path(), read.header, read.image);
+    });
+
+    EmulatorBackend emulator{Scenario{}};
+    BenchServices ui(firmware.Path());
+    ui.QueuePosts(true);  // this thread is the UI thread: posted work waits for it
+    ui.AnswerBoxesWith(IDCANCEL);  // the confirmation is the end of the measure
+    std::atomic<bool> asked{false};
+    ui.OnBox([&](const std::string&) { asked = true; });
+    CUpdateDlg dlg(ui, emulator);
+    dlg.SetFirmwareTrust(trust);
+    dlg.OnInitDialog();
+    hold.longestMs = TimedMs([&] { dlg.StartUpdate(); });
+    while (!asked && ui.AwaitPosted(std::chrono::seconds(60)))
+        hold.longestMs = std::max(hold.longestMs, TimedMs([&] { ui.RunPosted(); }));
+    hold.confirmed = asked;
+    dlg.WaitForUpdate();
+    return hold;
+}
