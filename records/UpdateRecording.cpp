@@ -43,12 +43,3 @@ void UpdateRecording::Drop()
     compressor_.reset();
     draft_.reset();  // removes its file unless kept
 }
-
-ToolIdentity ThisTool()
-{
-#ifdef _WIN32
-    return {CORVANE_VERSION, "windows", ThisSystemVersion()};
-#else
-    return {CORVANE_VERSION, "linux", ThisSystemVersion()};
-#endif
-}
