@@ -12,7 +12,7 @@
 
 struct FolderEntry {
     std::string name;  // UTF-8, without the folder
-    bool regularFile = false;  // a plain file: no folder, link or reparse point
+    bool regularFile = false;  // a plain file: no folder, device, link or junction
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified{};
 };

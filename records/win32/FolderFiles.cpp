@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "records/win32/SystemReason.h"
+#include "records/win32/WideFileCalls.h"
 #include "system/win32/WideText.h"
 
 namespace {
@@ -25,10 +25,15 @@ std::filesystem::file_time_type FileTime(const FILETIME& time)
 
 std::uintmax_t FileSize(DWORD high, DWORD low) { return (std::uintmax_t{high} << 32) | low; }
 
-// A plain file: no folder, no link or other reparse point, no device.
-bool IsPlainFile(DWORD attributes)
+// A plain file: no folder, no device, no link or junction (a reparse point
+// that names another file). A file whose reparse point is of another kind
+// (a cloud placeholder, a deduplicated file) is still the file itself.
+bool IsPlainFile(const WIN32_FIND_DATAW& found)
 {
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return false;
+    // With FILE_ATTRIBUTE_REPARSE_POINT, dwReserved0 holds the reparse tag.
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+           !IsReparseTagNameSurrogate(found.dwReserved0);
 }
 
 // The attributes and size of what the link at `path` leads to.
@@ -42,7 +47,8 @@ bool FollowLink(const std::string& path, DWORD& attributes, std::uintmax_t& size
     const DWORD failure = ::GetLastError();
     if (target != INVALID_HANDLE_VALUE) ::CloseHandle(target);
     if (!known) {
-        error = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND ? "no such file" : SystemReason(failure);
+        const bool missing = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND;
+        error = missing ? "no such file" : SystemReason(failure);
         return false;
     }
     attributes = facts.dwFileAttributes;
@@ -56,12 +62,15 @@ std::vector<FolderEntry> ListFolder(const std::string& folder)
 {
     std::vector<FolderEntry> entries;
     if (folder.empty()) return entries;
+    std::wstring pattern = WidePath(folder);
+    while (!pattern.empty() && (pattern.back() == L'\\' || pattern.back() == L'/')) pattern.pop_back();
+    pattern += L"\\*";
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW((WidePath(folder) + L"\\*").c_str(), FindExInfoBasic, &found,
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return entries;
     do {
-        const bool plain = IsPlainFile(found.dwFileAttributes);
+        const bool plain = IsPlainFile(found);
         entries.push_back({Utf8FromWide(found.cFileName), plain,
                            plain ? FileSize(found.nFileSizeHigh, found.nFileSizeLow) : 0,
                            plain ? FileTime(found.ftLastWriteTime) : std::filesystem::file_time_type{}});

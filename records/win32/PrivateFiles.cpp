@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "records/win32/SystemReason.h"
+#include "records/win32/WideFileCalls.h"
 
 namespace {
 

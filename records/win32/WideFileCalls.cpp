@@ -1,4 +1,4 @@
-#include "records/win32/SystemReason.h"
+#include "records/win32/WideFileCalls.h"
 
 #include "system/win32/LongPath.h"
 #include "system/win32/WideText.h"

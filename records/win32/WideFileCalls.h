@@ -3,6 +3,8 @@
 
 #include <string>
 
+// What the store's Win32 file calls share.
+
 // The system's own words for `error`, without the line end it adds.
 std::string SystemReason(DWORD error);
 
