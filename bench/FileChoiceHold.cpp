@@ -9,6 +9,7 @@
 #include "bench/BenchServices.h"
 #include "emulator/EmulatorBackend.h"
 #include "image/FirmwareFile.h"
+#include "image/LockedFile.h"
 #include "protocol/Products.h"
 #include "trust/FirmwareTrust.h"
 #include "ui/CUpdateDlg.h"
@@ -27,10 +28,16 @@ double TimedMs(Work&& work)
 
 }  // namespace
 
-FileChoiceHold MeasureFileChoiceHold(std::uint32_t imageSize)
+FileChoiceHold MeasureFileChoiceHold(std::uint32_t imageSize, bool heldByAnother)
 {
     FileChoiceHold hold;
     BenchFirmware firmware(105, KeyboardPid, imageSize);
+    // Another program's hold: a lock on an open of its own.
+    std::unique_ptr<LockedFile> holder;
+    if (heldByAnother) {
+        holder = std::make_unique<LockedFile>(firmware.Path());
+        if (!holder->IsOpen()) return hold;
+    }
     const auto trust = std::make_shared<const FirmwareTrust>();  // no keys, no policy: unsigned files go
     hold.readMs = TimedMs([&] {
         FirmwareImage read{};
@@ -50,7 +57,7 @@ FileChoiceHold MeasureFileChoiceHold(std::uint32_t imageSize)
     hold.longestMs = TimedMs([&] { dlg.StartUpdate(); });
     while (!asked && ui.AwaitPosted(std::chrono::seconds(60)))
         hold.longestMs = std::max(hold.longestMs, TimedMs([&] { ui.RunPosted(); }));
-    hold.confirmed = asked;
+    hold.answered = asked;
     dlg.WaitForUpdate();
     return hold;
 }

@@ -142,11 +142,17 @@ void ClickRows(BenchTable& table)
     const double updateClick = MeasureUpdateClickWithSilentDongle();
     table.Section("Update click with a silent dongle: the UI thread held, click to box");
     table.Row("the longest hold", Fmt("%.1f ms", updateClick), "< 100 ms", updateClick >= 0 && updateClick < 100);
+    // Before, the file was read and checked on the UI thread, and a held
+    // file was tried again there for up to 2 s.
     const FileChoiceHold file = MeasureFileChoiceHold(16u * 1024 * 1024);
-    table.Section("File chosen, 16 MiB image: the UI thread held");
-    table.Row("reading the file and checking it (on the UI thread before)", Fmt("%.1f ms", file.readMs));
-    table.Row("the longest hold, file choice to confirmation", Fmt("%.1f ms%s", file.longestMs, file.confirmed ? "" : " (no confirmation)"),
-              "< 100 ms", file.confirmed && file.longestMs < 100);
+    const FileChoiceHold held = MeasureFileChoiceHold(16u * 1024 * 1024, true);
+    table.Section("File chosen, 16 MiB image: the UI thread held, choice to confirmation");
+    table.Row("the file's read and check (all on the UI thread before)", Fmt("%.1f ms", file.readMs));
+    table.Row("the longest hold", Fmt("%.1f ms%s", file.longestMs, file.answered ? "" : " (no box)"), "< 100 ms",
+              file.answered && file.longestMs < 100);
+    table.Row("the same, the file held by another program (2 s before)",
+              Fmt("%.1f ms%s", held.longestMs, held.answered ? "" : " (no box)"), "< 100 ms",
+              held.answered && held.longestMs < 100);
 }
 
 // One `corvane-fw update` of an image of `imageSize` random bytes on the

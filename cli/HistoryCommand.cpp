@@ -2,7 +2,7 @@
 // attach to a report.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -12,6 +12,7 @@
 #include "cli/PrintableText.h"
 #include "cli/VersionWords.h"
 #include "protocol/Products.h"
+#include "records/FolderFiles.h"
 #include "records/PrivateFiles.h"
 #include "records/RecordStore.h"
 #include "records/RecordText.h"
@@ -131,9 +132,10 @@ int List(const std::vector<Listed>& listed, bool json, const RecordStore& store)
 // existing `target` stays. False with a reason in `error`.
 bool CopyThroughTemporary(const std::string& from, const std::string& target, bool overwrite, std::string& error)
 {
-    std::ifstream in(PathFromUtf8(from), std::ios::binary);
+    std::string reason;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenToRead(from, reason), std::fclose);
     if (!in) {
-        error = "cannot read " + from;
+        error = "cannot read " + from + ": " + reason;
         return false;
     }
     PrivateFile file;
@@ -143,13 +145,12 @@ bool CopyThroughTemporary(const std::string& from, const std::string& target, bo
         if (!file.Create(temporary, error) && attempt == 15) return false;
     }
     char buffer[64 * 1024];
-    std::string reason;
     bool written = true;
-    while (written && in) {
-        in.read(buffer, sizeof buffer);
-        written = file.Write(buffer, static_cast<std::size_t>(in.gcount()), reason);
+    for (std::size_t got = sizeof buffer; written && got == sizeof buffer;) {
+        got = std::fread(buffer, 1, sizeof buffer, in.get());
+        written = file.Write(buffer, got, reason);
     }
-    written = written && !in.bad() && file.Close(reason);
+    written = written && std::ferror(in.get()) == 0 && file.Close(reason);
     if (!written) {
         file.Close(reason);
         RemoveFile(temporary);

@@ -4,10 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
+#include "records/FolderFiles.h"
 #include "records/RecordText.h"
-#include "system/Utf8Path.h"
 
 namespace {
 
@@ -57,24 +56,16 @@ FileLines::~FileLines()
 
 bool FileLines::Open(const std::string& path, std::string& error)
 {
-    const std::filesystem::path name = PathFromUtf8(path);
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(name, code)) {
-        error = code || !std::filesystem::exists(name, code) ? "no such file" : "not a regular file";
+    std::uintmax_t size = 0;
+    if (!RegularFileSize(path, size, error)) return false;
+    if (size > MaxRecordBytes) {
+        error = "larger than a record can be";
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(name, code);
-    if (code || size > MaxRecordBytes) {
-        error = code ? code.message() : "larger than a record can be";
-        return false;
-    }
-#ifdef _WIN32
-    std::FILE* file = _wfopen(name.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-#endif
+    std::string reason;
+    std::FILE* file = OpenToRead(path, reason);
     if (file == nullptr) {
-        error = std::string("cannot be opened: ") + std::strerror(errno);
+        error = "cannot be opened: " + reason;
         return false;
     }
     return Attach(file, error);

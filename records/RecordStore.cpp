@@ -1,5 +1,4 @@
 #include "records/RecordStore.h"
-#include "records/UtcNow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,6 +6,8 @@
 #include <random>
 #include <thread>
 
+#include "records/FolderFiles.h"
+#include "records/UtcNow.h"
 #include "system/Utf8Path.h"
 
 namespace fs = std::filesystem;
@@ -174,15 +175,11 @@ bool RecordStore::Save(std::string_view text, std::string& error)
 std::vector<StoredRecord> RecordStore::List() const
 {
     std::vector<StoredRecord> records;
-    std::error_code code;
     if (folder_.empty()) return records;
-    for (fs::directory_iterator it(PathFromUtf8(folder_), code), end; !code && it != end; it.increment(code)) {
-        const std::string name = Utf8FromPath(it->path().filename());
-        std::error_code entryCode;
+    for (FolderEntry& entry : ListFolder(folder_)) {
         // A link is nothing the store made: neither listed nor followed.
-        if (!IsRecordFileName(name) || it->is_symlink(entryCode) || !it->is_regular_file(entryCode)) continue;
-        StoredRecord record{Utf8FromPath(it->path()), name, it->file_size(entryCode), it->last_write_time(entryCode)};
-        if (!entryCode) records.push_back(std::move(record));
+        if (!IsRecordFileName(entry.name) || !entry.regularFile) continue;
+        records.push_back({Join(folder_, entry.name), std::move(entry.name), entry.size, entry.modified});
     }
     std::sort(records.begin(), records.end(), MadeEarlier);
     return records;
@@ -205,13 +202,9 @@ void RecordStore::Prune(const std::string& keptName)
 
 void RecordStore::RemoveLeftovers()
 {
-    std::error_code code;
     const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(PathFromUtf8(folder_), code), end; !code && it != end; it.increment(code)) {
-        const std::string name = Utf8FromPath(it->path().filename());
-        std::error_code entryCode;
-        if (!IsPartialFileName(name) || it->is_symlink(entryCode) || !it->is_regular_file(entryCode)) continue;
-        const auto modified = it->last_write_time(entryCode);
-        if (!entryCode && (now - modified > LeftoverAge || InTheFuture(modified))) RemoveFile(Utf8FromPath(it->path()));
+    for (const FolderEntry& entry : ListFolder(folder_)) {
+        if (!IsPartialFileName(entry.name) || !entry.regularFile) continue;
+        if (now - entry.modified > LeftoverAge || InTheFuture(entry.modified)) RemoveFile(Join(folder_, entry.name));
     }
 }

@@ -1,7 +1,6 @@
 #include "records/UpdateRecording.h"
 
 #include "records/RecordText.h"
-#include "records/SystemVersion.h"
 
 UpdateRecording::UpdateRecording(HidBackend& devices, WindowServices& services, RecordStore store)
     : debugOutput_(services),
@@ -43,13 +42,4 @@ void UpdateRecording::Drop()
 {
     compressor_.reset();
     draft_.reset();  // removes its file unless kept
-}
-
-ToolIdentity ThisTool()
-{
-#ifdef _WIN32
-    return {CORVANE_VERSION, "windows", ThisSystemVersion()};
-#else
-    return {CORVANE_VERSION, "linux", ThisSystemVersion()};
-#endif
 }

@@ -2,28 +2,34 @@
 
 #include <windows.h>
 
-#include <filesystem>
-
-#include "system/Utf8Path.h"
-#include "system/win32/WideText.h"
+#include "records/win32/WideFileCalls.h"
 
 namespace {
 
-// The system's own words for `error`, without the line end it adds.
-std::string Reason(DWORD error)
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+bool IsFolder(const std::string& path)
 {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length == 0 ? "error " + std::to_string(error) : Utf8FromWide(std::wstring_view(text, length));
-    if (text != nullptr) ::LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
-    return reason;
+    const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+// Makes the folder at `path` and the parents it lacks; the system's error
+// when it cannot, ERROR_SUCCESS when the folder is there.
+DWORD MakeFolder(const std::string& path)
+{
+    if (IsFolder(path)) return ERROR_SUCCESS;
+    const std::size_t cut = path.find_last_of("\\/");
+    // The parent, unless `path` is a drive's or a share's root ("C:", "\\server").
+    if (cut != std::string::npos && cut > 0 && path[cut - 1] != ':' && path[cut - 1] != '\\' && path[cut - 1] != '/') {
+        const DWORD parentFailure = MakeFolder(path.substr(0, cut));
+        if (parentFailure != ERROR_SUCCESS) return parentFailure;
+    }
+    if (::CreateDirectoryW(WidePath(path).c_str(), nullptr)) return ERROR_SUCCESS;
+    const DWORD failure = ::GetLastError();
+    if (failure != ERROR_ALREADY_EXISTS) return failure;
+    return IsFolder(path) ? ERROR_SUCCESS : ERROR_DIRECTORY;  // a file is in the way
+}
 
 }  // namespace
 
@@ -36,10 +42,10 @@ bool PrivateFile::Create(const std::string& path, std::string& error)
 {
     // CREATE_NEW fails on anything at the name; a reparse point there is
     // not followed. Not shared: no other program reads a record half made.
-    const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot make " + path + ": " + Reason(::GetLastError());
+        error = "cannot make " + path + ": " + SystemReason(::GetLastError());
         return false;
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
@@ -53,7 +59,7 @@ bool PrivateFile::Write(const void* bytes, std::size_t count, std::string& error
         const DWORD part = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count);
         DWORD written = 0;
         if (!::WriteFile(Handle(handle_), at, part, &written, nullptr) || written == 0) {
-            error = Reason(::GetLastError());
+            error = SystemReason(::GetLastError());
             return false;
         }
         at += written;
@@ -71,7 +77,7 @@ bool PrivateFile::Close(std::string& error)
     const DWORD flushError = ::GetLastError();
     const bool closed = ::CloseHandle(file) != 0;
     if (!flushed || !closed) {
-        error = Reason(flushed ? ::GetLastError() : flushError);
+        error = SystemReason(flushed ? ::GetLastError() : flushError);
         return false;
     }
     return true;
@@ -81,11 +87,9 @@ bool MakePrivateFolder(const std::string& path, std::string& error)
 {
     // Under the local application data folder, which is the user's alone:
     // a folder made there inherits that.
-    std::error_code code;
-    const std::filesystem::path folder = PathFromUtf8(path);
-    std::filesystem::create_directories(folder, code);
-    if (code || !std::filesystem::is_directory(folder, code)) {
-        error = "cannot make " + path + ": " + (code ? code.message() : Reason(ERROR_DIRECTORY));
+    const DWORD failure = MakeFolder(path);
+    if (failure != ERROR_SUCCESS) {
+        error = "cannot make " + path + ": " + SystemReason(failure);
         return false;
     }
     return true;
@@ -94,15 +98,15 @@ bool MakePrivateFolder(const std::string& path, std::string& error)
 MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to, std::string& error)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing name.
-    if (::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    if (::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH))
         return MoveResult::Moved;
     const DWORD failure = ::GetLastError();
     if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) return MoveResult::NameTaken;
     // A virus scanner or an indexer that opened the new file for a moment.
     const bool held =
         failure == ERROR_SHARING_VIOLATION || failure == ERROR_ACCESS_DENIED || failure == ERROR_LOCK_VIOLATION;
-    error = "cannot write " + to + ": " + Reason(failure);
+    error = "cannot write " + to + ": " + SystemReason(failure);
     return held ? MoveResult::Held : MoveResult::Failed;
 }
 
-bool RemoveFile(const std::string& path) { return ::DeleteFileW(WideFromUtf8(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return ::DeleteFileW(WidePath(path).c_str()) != 0; }

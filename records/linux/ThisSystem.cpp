@@ -1,0 +1,4 @@
+#include "records/SystemVersion.h"
+#include "records/UpdateRecording.h"
+
+ToolIdentity ThisTool() { return {CORVANE_VERSION, "linux", ThisSystemVersion()}; }
