@@ -87,6 +87,8 @@ std::optional<MinisignSignature> ParseMinisignSignature(std::string_view text)
     return signature;
 }
 
+// As minisign prints it: the little-endian number in hex, without leading
+// zeros, so that the id we show is the one in the key file's comment.
 std::string KeyIdText(const KeyId& id)
 {
     std::string text;
@@ -95,5 +97,6 @@ std::string KeyIdText(const KeyId& id)
         std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(id[i]));
         text += digits;
     }
-    return text;
+    const std::size_t first = text.find_first_not_of('0');
+    return first == std::string::npos ? "0" : text.substr(first);
 }

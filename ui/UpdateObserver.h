@@ -13,7 +13,7 @@
 // answered, the end of an update on the worker): an observer is thread-safe
 // and never blocks for long. Which device calls are the update's is not the
 // observer's to guess: the dialog makes them through its update devices
-// (CUpdateDlg::SetUpdateDevices).
+// (CUpdateDlg::SetUpdateChannels).
 class UpdateObserver {
 public:
     virtual ~UpdateObserver() = default;

@@ -8,6 +8,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/trust/TrustFixtures.h"
 #include "trust/FirmwareTrust.h"
+#include "trust/MinisignFormat.h"
 
 namespace {
 
@@ -136,6 +137,22 @@ TEST(SignatureCases, DamagedPolicyValuesTakeTheSafeReading)
     EXPECT_EQ(trust.policy.problems.size(), 2u);
     EXPECT_EQ(trust.warnings.size(), 2u);
     EXPECT_EQ(DecideOnSignature(trust, {SignatureState::Unsigned, {}, {}}), TrustDecision::RefuseUnsigned);
+}
+
+// Keys made at build time have a leading zero digit one time in sixteen:
+// minisign leaves it out, and so must we.
+TEST(SignatureCases, KeyIdTextHasNoLeadingZeros)
+{
+    const struct {
+        KeyId id;  // little-endian, as in the key file
+        const char* text;
+    } cases[] = {
+        {{0x45, 0xDD, 0xD8, 0xE8, 0xA1, 0x31, 0x1D, 0x0D}, "D1D31A1E8D8DD45"},
+        {{0x45, 0xDD, 0xD8, 0xE8, 0xA1, 0x31, 0x1D, 0xAD}, "AD1D31A1E8D8DD45"},
+        {{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "1"},
+        {{}, "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeyIdText(c.id), c.text);
 }
 
 }  // namespace
