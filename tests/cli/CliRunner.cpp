@@ -190,7 +190,7 @@ std::string ReadText(const std::string& path)
     return {bytes.begin(), bytes.end()};
 }
 
-std::string FastScenario(const std::string& extra)
+std::string FastScenarioText(const std::string& extra)
 {
     return "time.scale = 0.05\nlatency.report_us = 0\nradio.hop_us = 0\nseed = 7\n" + extra;
 }

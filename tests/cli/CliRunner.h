@@ -45,11 +45,12 @@ public:
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 std::string ReadText(const std::string& path);
 
-// A scenario fast enough for tests: emulated time runs twenty times faster
-// and reports take no time; `extra` lines follow. Not faster: the emulator
-// takes a restarted device off the bus on its timer thread, and the
-// update's first look for it (500 emulated ms later) must not come before.
-std::string FastScenario(const std::string& extra = "");
+// The text of a scenario file for --emulate, fast enough for tests:
+// emulated time runs twenty times faster and reports take no time; `extra`
+// lines follow. Not faster: the emulator takes a restarted device off the
+// bus on its timer thread, and the update's first look for it (500
+// emulated ms later) must not come before.
+std::string FastScenarioText(const std::string& extra = "");
 
 // A firmware file made by hand (not by `pack`): header then image.
 std::vector<std::uint8_t> FirmwareFile(std::uint16_t version, std::uint16_t beta, std::uint32_t productId,

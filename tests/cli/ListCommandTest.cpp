@@ -21,7 +21,7 @@ TEST_P(ListCommand, ShowsWhatIsAttachedAsTextAndJson)
 {
     const ListCase& c = GetParam();
     TempDir dir;
-    const std::string emulate = "--emulate=" + dir.Write("test.scn", FastScenario(c.scenario));
+    const std::string emulate = "--emulate=" + dir.Write("test.scn", FastScenarioText(c.scenario));
     const CliResult text = RunCli({emulate, "list"});
     EXPECT_EQ(text.status, c.status) << text.err;
     EXPECT_EQ(text.out, c.text);
@@ -53,7 +53,7 @@ TEST(ListCommandPermissions, ADeviceThisUserMayNotOpenIsExplained)
 {
     TempDir dir;
     const std::string emulate =
-        "--emulate=" + dir.Write("test.scn", FastScenario("keyboard.permission_denied = yes\ndongle.cable = no\n"));
+        "--emulate=" + dir.Write("test.scn", FastScenarioText("keyboard.permission_denied = yes\ndongle.cable = no\n"));
     const CliResult list = RunCli({emulate, "list"});
     EXPECT_EQ(list.status, 3);
     EXPECT_NE(list.err.find("may not open it"), std::string::npos) << list.err;

@@ -20,7 +20,7 @@ protected:
 
     CliResult Update(const std::vector<std::string>& extra = {}, const std::string& stateHome = "")
     {
-        std::vector<std::string> args{"--emulate=" + dir.Write("test.scn", FastScenario()), "update",
+        std::vector<std::string> args{"--emulate=" + dir.Write("test.scn", FastScenarioText()), "update",
                                       dir.Path("private-folder/fw.dat"), "--yes"};
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(args, stateHome);

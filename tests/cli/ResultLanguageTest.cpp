@@ -19,7 +19,7 @@ protected:
     }
     CliResult Update(const std::string& scenarioExtra, const std::string& lang)
     {
-        return Run({"--emulate=" + dir.Write("test.scn", FastScenario(scenarioExtra)), "update", dir.Path("fw.dat"),
+        return Run({"--emulate=" + dir.Write("test.scn", FastScenarioText(scenarioExtra)), "update", dir.Path("fw.dat"),
                     "--yes"},
                    lang);
     }

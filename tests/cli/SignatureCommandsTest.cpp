@@ -27,7 +27,7 @@ protected:
     {
         dir.Write("fw.dat", firmware);
         if (!signature.empty()) dir.Write("fw.dat.minisig", ReadFixture(signature));
-        std::vector<std::string> command{"--emulate=" + dir.Write("test.scn", FastScenario()), "--trace",
+        std::vector<std::string> command{"--emulate=" + dir.Write("test.scn", FastScenarioText()), "--trace",
                                          dir.Path("trace.txt"), "update", dir.Path("fw.dat")};
         command.insert(command.end(), args.begin(), args.end());
         return RunCliWithTrustRoot(dir.Path("trust"), command, {{"XDG_STATE_HOME", dir.Path("state")}});

@@ -31,7 +31,7 @@ TEST(SpecialFile, InfoAndUpdateRefuseAFifoOrAFolderAsTheyRefuseAMissingFile)
     const std::string missing = dir.Path("missing.dat");
     const CliResult missingInfo = RunCli({"info", missing});
     ASSERT_EQ(missingInfo.status, 4);
-    const std::string scenario = "--emulate=" + dir.Write("test.scn", FastScenario());
+    const std::string scenario = "--emulate=" + dir.Write("test.scn", FastScenarioText());
     for (const std::string& path : {fifo, folder}) {
         SCOPED_TRACE(path);
         const CliResult info = RunCli({"info", path});
@@ -56,7 +56,7 @@ TEST(SpecialFile, UpdateOfAFileAnotherProgramHoldsSaysSo)
     const int holder = ::open(firmware.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     const CliResult update =
-        RunCli({"--emulate=" + dir.Write("test.scn", FastScenario()), "update", firmware, "--yes"});
+        RunCli({"--emulate=" + dir.Write("test.scn", FastScenarioText()), "update", firmware, "--yes"});
     ::close(holder);
     EXPECT_EQ(update.status, 4);
     EXPECT_NE(update.out.find("Another program has the firmware file open"), std::string::npos) << update.out;

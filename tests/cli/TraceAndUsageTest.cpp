@@ -13,7 +13,7 @@ TEST(Trace, HoldsOnlyTimesDirectionsAndWholeReports)
     TempDir dir;
     const std::string firmware = dir.Write("secret-name.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(5000)));
     const std::string trace = dir.Path("trace.txt");
-    const CliResult run = RunCli({"--emulate=" + dir.Write("test.scn", FastScenario()), "update", firmware,
+    const CliResult run = RunCli({"--emulate=" + dir.Write("test.scn", FastScenarioText()), "update", firmware,
                                   "--yes", "--trace", trace});
     ASSERT_EQ(run.status, 0) << run.err;
 

@@ -16,7 +16,7 @@ protected:
     CliResult Update(const std::string& scenarioExtra, const std::vector<std::string>& args,
                      const std::string& firmware = "fw.dat")
     {
-        std::vector<std::string> command{"--emulate=" + dir.Write("test.scn", FastScenario(scenarioExtra)),
+        std::vector<std::string> command{"--emulate=" + dir.Write("test.scn", FastScenarioText(scenarioExtra)),
                                          "update", dir.Path(firmware)};
         command.insert(command.end(), args.begin(), args.end());
         return RunCli(command);
@@ -126,7 +126,7 @@ TEST_F(UpdateCommand, SecondRunFindsTheFlashedImageAndWritesNothing)
     dir.Write("fw.dat", Firmware());
     const std::string state = dir.Path("keyboard.state");
     const auto updateTraced = [&](const std::string& trace) {
-        return RunCli({"--emulate=" + dir.Write("test.scn", FastScenario()), "--emulator-state", state,
+        return RunCli({"--emulate=" + dir.Write("test.scn", FastScenarioText()), "--emulator-state", state,
                        "--trace", dir.Path(trace), "update", dir.Path("fw.dat"), "--yes"});
     };
     ASSERT_EQ(updateTraced("first.trace").status, 0);
@@ -152,7 +152,7 @@ TEST_F(UpdateCommand, SecondRunFindsTheFlashedImageAndWritesNothing)
 TEST_F(UpdateCommand, OnATerminalTheConfirmationIsAskedAndTheBarDrawn)
 {
     const std::string firmware = dir.Write("fw.dat", Firmware());
-    const std::string scenario = "--emulate=" + dir.Write("test.scn", FastScenario());
+    const std::string scenario = "--emulate=" + dir.Write("test.scn", FastScenarioText());
 
     const CliResult yes = RunCliOnTerminal({scenario, "update", firmware}, "y\n");
     EXPECT_EQ(yes.status, 0) << yes.out;

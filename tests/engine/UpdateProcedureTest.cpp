@@ -1,10 +1,21 @@
 // The update procedure on its own: the emulated devices below it, a
 // recording surface above it, no dialog and no window services.
+//
+// The dialog's tests (tests/ui) run the same updates from the click and
+// check what the user reads, the flash and the version. This table holds
+// what they cannot see: the order of what the procedure shows (progress,
+// the wait after the restart, the result's text), the status line's stages
+// and their target, which framed commands went where, the dongle left
+// alone, the flash after a failure, and every handle closed at the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bytes/LittleEndian.h"
@@ -14,15 +25,53 @@
 #include "image/FirmwareFormat.h"
 #include "protocol/Products.h"
 #include "tests/engine/RecordingSurface.h"
-#include "tests/support/PatternImage.h"
 #include "tests/support/MemoryImage.h"
+#include "tests/support/PatternImage.h"
 
 namespace {
 
 constexpr double Scale = 0.01;
 constexpr const char* Success = "message Update succeeded.\n";
+constexpr std::uint32_t FactoryVersion = 0x0064;  // both devices' version before any update
 
-class UpdateProcedureTest : public ::testing::Test {
+enum class FlashAfter { Image, Blank };
+
+struct EngineFacts {
+    const char* name;
+    // The update: the devices, the route, and the file.
+    std::function<void(Scenario&)> devices;
+    bool wireless;
+    std::uint32_t versionWord;  // the file's version, its beta in the high half
+    std::size_t imageSize;
+    std::uint8_t seed;
+    // What must hold after it.
+    UpdateOutcome outcome;
+    std::optional<std::uint32_t> reportedVersion;
+    std::vector<std::string> events;                  // RecordingSurface::Events()
+    std::optional<std::vector<std::string>> stages;   // RecordingSurface::Stages()
+    FlashAfter flash;
+    std::optional<std::uint32_t> keyboardVersion;
+    std::vector<std::pair<std::uint32_t, int>> commands;  // code, how many were sent
+};
+
+void PrintTo(const EngineFacts& facts, std::ostream* out) { *out << facts.name; }
+
+// Each refusal takes the same block again at the same progress, up to the
+// limit, then the update is given up with our own text.
+std::vector<std::string> EraseRefusedEveryTimeEvents()
+{
+    std::vector<std::string> events;
+    for (int i = 0; i < UpdateProcedure::EraseRetakeLimit; ++i) {
+        events.push_back("message eraseFlash error");
+        events.push_back("progress 0");
+    }
+    events.push_back("message eraseFlash error");
+    events.push_back("text " + std::to_string(TextEraseRefused));
+    events.push_back("message The device kept refusing to erase the block at 0x0. The update was stopped.\n");
+    return events;
+}
+
+class UpdateProcedureTest : public ::testing::TestWithParam<EngineFacts> {
 protected:
     void Start(Scenario scenario)
     {
@@ -69,134 +118,95 @@ protected:
         return codes;
     }
 
-    static int Count(const std::vector<std::uint32_t>& codes, std::uint32_t code)
-    {
-        return static_cast<int>(std::count(codes.begin(), codes.end(), code));
-    }
-
     std::unique_ptr<EmulatorBackend> emulator;
     std::unique_ptr<CHid> hid;
     RecordingSurface surface{Scale};
 };
 
-TEST_F(UpdateProcedureTest, WiredUpdateWritesOnlyTheBlocksThatDifferThenWaitsAndReportsSuccess)
+TEST_P(UpdateProcedureTest, Holds)
 {
-    const auto image = PatternImage(12288, 1);
+    const EngineFacts& facts = GetParam();
     Scenario scenario;
-    scenario.keyboard.flash.assign(image.begin(), image.begin() + 4096);  // the first block is there already
+    const auto image = PatternImage(facts.imageSize, facts.seed);
+    if (facts.devices) facts.devices(scenario);
     Start(scenario);
 
-    const UpdateResult result = Run(false, 105, KeyboardPid, image);
+    const UpdateResult result = Run(facts.wireless, facts.versionWord, KeyboardPid, image);
 
-    EXPECT_EQ(result.outcome, UpdateOutcome::Succeeded);
-    EXPECT_EQ(result.reportedVersion, 105u);
-    EXPECT_EQ(surface.Events(),
-              (std::vector<std::string>{"progress 33", "progress 66", "progress 100", "sleep 500", "text 60", Success}));
-    // The status line: each block compared, the two that differ erased and
-    // written, every block verified, then the restart, before the result.
-    EXPECT_EQ(surface.Stages(),
-              (std::vector<std::string>{"comparing 0 keyboard", "comparing 33 keyboard", "erasing 33 keyboard",
-                                        "writing 33 keyboard", "comparing 66 keyboard", "erasing 66 keyboard",
-                                        "writing 66 keyboard", "verifying 0 keyboard", "verifying 33 keyboard",
-                                        "verifying 66 keyboard", "restarting 100 keyboard"}));
-    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
-    EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 105u);
-    EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 2u);
+    EXPECT_EQ(result.outcome, facts.outcome);
+    if (facts.reportedVersion) {
+        EXPECT_EQ(result.reportedVersion, *facts.reportedVersion);
+    }
+    EXPECT_EQ(surface.Events(), facts.events);
+    if (facts.stages) {
+        EXPECT_EQ(surface.Stages(), *facts.stages);
+    }
+    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()),
+              facts.flash == FlashAfter::Image ? image : std::vector<std::uint8_t>(image.size(), 0xFF));
+    if (facts.keyboardVersion) {
+        EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), *facts.keyboardVersion);
+    }
+
+    // Every framed command went by the route's own target, in the counts given.
     std::vector<std::uint8_t> targets;
     const auto codes = Commands(&targets);
-    EXPECT_EQ(Count(codes, CmdBlockCrc), 6);  // three compared, three verified
-    EXPECT_EQ(std::vector<std::uint8_t>(targets.size(), TargetWired), targets);
-    EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).requests, 0u);
-    EXPECT_EQ(emulator->OpenHandleCount(), 0u);  // the update handle and every look are closed
-}
+    const std::uint8_t target = facts.wireless ? TargetWireless : TargetWired;
+    EXPECT_EQ(std::vector<std::uint8_t>(targets.size(), target), targets);
+    for (const auto& [code, count] : facts.commands)
+        EXPECT_EQ(static_cast<int>(std::count(codes.begin(), codes.end(), code)), count) << std::hex << "command " << code;
 
-TEST_F(UpdateProcedureTest, WirelessUpdateProgramsTheKeyboardThroughTheDongleAndWaitsForItsLink)
-{
-    const auto image = PatternImage(5000, 2);
-    Scenario scenario;
-    scenario.keyboard.onCable = false;
-    Start(scenario);
-
-    const UpdateResult result = Run(true, 0x00030069, KeyboardPid, image);  // 1.05 beta 3
-
-    EXPECT_EQ(result.outcome, UpdateOutcome::Succeeded);
-    EXPECT_EQ(surface.Events(),
-              (std::vector<std::string>{"progress 81", "progress 100", "sleep 500", "text 60", Success}));
-    EXPECT_EQ(surface.Stages(), (std::vector<std::string>{
-                                    "comparing 0 keyboard via dongle", "erasing 0 keyboard via dongle",
-                                    "writing 0 keyboard via dongle", "comparing 81 keyboard via dongle",
-                                    "erasing 81 keyboard via dongle", "writing 81 keyboard via dongle",
-                                    "verifying 0 keyboard via dongle", "verifying 81 keyboard via dongle",
-                                    "restarting 100 keyboard via dongle"}));
-    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
-    EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 0x00030069u);
-    std::vector<std::uint8_t> targets;
-    const auto codes = Commands(&targets);
-    EXPECT_EQ(std::vector<std::uint8_t>(targets.size(), TargetWireless), targets);
-    EXPECT_EQ(Count(codes, CmdFinishUpdate), 1);
-    EXPECT_EQ(Count(codes, CmdRestartDevice), 1);
-    // The dongle relayed everything and was itself left alone.
+    // The dongle relays at most: it is never erased or given a new version,
+    // and on the cable it is not asked at all.
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).erases, 0u);
-    EXPECT_EQ(emulator->Version(EmulatedProduct::Dongle), 0x0064u);
-    EXPECT_EQ(emulator->OpenHandleCount(), 0u);
-}
-
-TEST_F(UpdateProcedureTest, AnEraseRefusedEveryTimeStopsTheUpdateBeforeFinishing)
-{
-    Scenario scenario;
-    scenario.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 0, 1, 1.0, CmdEraseFlash}};
-    Start(scenario);
-
-    const UpdateResult result = Run(false, 105, KeyboardPid, PatternImage(8192, 3));
-
-    EXPECT_EQ(result.outcome, UpdateOutcome::EraseRefused);
-    // Each refusal takes the same block again at the same progress, three
-    // times, then the update is given up with our own text.
-    std::vector<std::string> expected;
-    for (int i = 0; i < UpdateProcedure::EraseRetakeLimit; ++i) {
-        expected.push_back("message eraseFlash error");
-        expected.push_back("progress 0");
+    EXPECT_EQ(emulator->Version(EmulatedProduct::Dongle), FactoryVersion);
+    if (!facts.wireless) {
+        EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).requests, 0u);
     }
-    expected.push_back("message eraseFlash error");
-    expected.push_back("text " + std::to_string(TextEraseRefused));
-    expected.push_back("message The device kept refusing to erase the block at 0x0. The update was stopped.\n");
-    EXPECT_EQ(surface.Events(), expected);
-    const auto codes = Commands();
-    EXPECT_EQ(Count(codes, CmdWriteFirmware), 0);
-    EXPECT_EQ(Count(codes, CmdFinishUpdate), 0);
-    EXPECT_EQ(Count(codes, CmdRestartDevice), 0);
-    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, 8192), std::vector<std::uint8_t>(8192, 0xFF));
-    EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 0x0064u);
-    EXPECT_EQ(emulator->OpenHandleCount(), 0u);
+    EXPECT_EQ(emulator->OpenHandleCount(), 0u);  // the update's handle and every look are closed
 }
 
-TEST_F(UpdateProcedureTest, ADeviceBackWithAnotherVersionWordIsReportedAsAFailure)
-{
-    struct Case {
-        const char* name;
-        std::uint32_t back;  // what the keyboard reports after its restart
-        const char* message;
-    };
-    const std::vector<Case> cases = {
-        {"older version", 0x65, "message Update failed: the device reports version 65, the file has 66.\n"},
-        {"same version, other beta", 0x00010066,
-         "message Update failed: the device reports version 10066, the file has 66.\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        surface = RecordingSurface{Scale};
-        Scenario scenario;
-        scenario.keyboard.versionAfterRestart = c.back;
-        Start(scenario);
-        const auto image = PatternImage(4097, 4);
-
-        const UpdateResult result = Run(false, 0x66, KeyboardPid, image);
-
-        EXPECT_EQ(result.outcome, UpdateOutcome::VersionMismatch);
-        EXPECT_EQ(result.reportedVersion, c.back);
-        EXPECT_EQ(surface.Events(), (std::vector<std::string>{"progress 99", "progress 100", "sleep 500", "text 61", c.message}));
-        EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    EngineFacts, UpdateProcedureTest,
+    ::testing::Values(
+        // The first block is there already: it is compared, never erased or written.
+        EngineFacts{"WiredWritesOnlyTheBlocksThatDifferThenWaitsAndReportsSuccess",
+                    [](Scenario& s) {
+                        const auto image = PatternImage(12288, 1);
+                        s.keyboard.flash.assign(image.begin(), image.begin() + 4096);
+                    },
+                    false, 105, 12288, 1, UpdateOutcome::Succeeded, 105u,
+                    {"progress 33", "progress 66", "progress 100", "sleep 500", "text 60", Success},
+                    std::vector<std::string>{"comparing 0 keyboard", "comparing 33 keyboard", "erasing 33 keyboard",
+                                             "writing 33 keyboard", "comparing 66 keyboard", "erasing 66 keyboard",
+                                             "writing 66 keyboard", "verifying 0 keyboard", "verifying 33 keyboard",
+                                             "verifying 66 keyboard", "restarting 100 keyboard"},
+                    FlashAfter::Image, 105u, {{CmdBlockCrc, 6}, {CmdEraseFlash, 2}}},
+        EngineFacts{"WirelessProgramsTheKeyboardThroughTheDongleAndWaitsForItsLink",
+                    [](Scenario& s) { s.keyboard.onCable = false; },
+                    true, 0x00030069, 5000, 2, UpdateOutcome::Succeeded, 0x00030069u,  // 1.05 beta 3
+                    {"progress 81", "progress 100", "sleep 500", "text 60", Success},
+                    std::vector<std::string>{"comparing 0 keyboard via dongle", "erasing 0 keyboard via dongle",
+                                             "writing 0 keyboard via dongle", "comparing 81 keyboard via dongle",
+                                             "erasing 81 keyboard via dongle", "writing 81 keyboard via dongle",
+                                             "verifying 0 keyboard via dongle", "verifying 81 keyboard via dongle",
+                                             "restarting 100 keyboard via dongle"},
+                    FlashAfter::Image, 0x00030069u, {{CmdFinishUpdate, 1}, {CmdRestartDevice, 1}}},
+        // Nothing is written, finished or restarted: the device keeps its old version.
+        EngineFacts{"AnEraseRefusedEveryTimeStopsTheUpdateBeforeFinishing",
+                    [](Scenario& s) {
+                        s.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 0, 1, 1.0, CmdEraseFlash}};
+                    },
+                    false, 105, 8192, 3, UpdateOutcome::EraseRefused, std::nullopt, EraseRefusedEveryTimeEvents(),
+                    std::nullopt, FlashAfter::Blank, FactoryVersion,
+                    {{CmdWriteFirmware, 0}, {CmdFinishUpdate, 0}, {CmdRestartDevice, 0}}},
+        // The whole version word counts: the same version with another beta
+        // fails, after the image was written whole.
+        EngineFacts{"ADeviceBackWithAnotherBetaIsReportedAsAFailure",
+                    [](Scenario& s) { s.keyboard.versionAfterRestart = 0x00010066; },
+                    false, 0x66, 4097, 4, UpdateOutcome::VersionMismatch, 0x00010066u,
+                    {"progress 99", "progress 100", "sleep 500", "text 61",
+                     "message Update failed: the device reports version 10066, the file has 66.\n"},
+                    std::nullopt, FlashAfter::Image, std::nullopt, {}}),
+    [](const ::testing::TestParamInfo<EngineFacts>& facts) { return std::string(facts.param.name); });
 
 }  // namespace
