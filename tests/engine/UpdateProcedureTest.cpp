@@ -40,7 +40,7 @@ struct EngineFacts {
     const char* name;
     // The update: the devices, the route, and the file.
     std::function<void(Scenario&)> devices;
-    bool wireless;
+    Route route;
     std::uint32_t versionWord;  // the file's version, its beta in the high half
     std::size_t imageSize;
     std::uint8_t seed;
@@ -82,17 +82,17 @@ protected:
 
     // Opens the device the route updates, as the request does, and runs the
     // whole update of a file with `image` for product `pid`.
-    UpdateResult Run(bool wireless, std::uint32_t versionWord, std::uint16_t pid,
+    UpdateResult Run(Route route, std::uint32_t versionWord, std::uint16_t pid,
                      const std::vector<std::uint8_t>& image)
     {
         MemoryImage source(image);
         UpdateJob job;
-        hid->FindDevice(job.device, VendorId, wireless ? DonglePid : pid);
+        hid->FindDevice(job.device, VendorId, route == Route::Wireless ? DonglePid : pid);
         EXPECT_NE(job.device, kNoDevice);
         job.header.bytes = FirmwareHeaderBytes(static_cast<std::uint16_t>(versionWord),
                                                static_cast<std::uint16_t>(versionWord >> 16),
                                                static_cast<std::uint32_t>(image.size()), pid);
-        job.route = wireless ? Route::Wireless : Route::Wired;
+        job.route = route;
         job.image = &source;
         UpdateProcedure procedure(*hid, surface);
         return procedure.Run(job);
@@ -131,7 +131,7 @@ TEST_P(UpdateProcedureTest, Holds)
     if (facts.devices) facts.devices(scenario);
     Start(scenario);
 
-    const UpdateResult result = Run(facts.wireless, facts.versionWord, KeyboardPid, image);
+    const UpdateResult result = Run(facts.route, facts.versionWord, KeyboardPid, image);
 
     EXPECT_EQ(result.outcome, facts.outcome);
     if (facts.reportedVersion) {
@@ -150,7 +150,7 @@ TEST_P(UpdateProcedureTest, Holds)
     // Every framed command went by the route's own target, in the counts given.
     std::vector<std::uint8_t> targets;
     const auto codes = Commands(&targets);
-    const std::uint8_t target = facts.wireless ? TargetWireless : TargetWired;
+    const std::uint8_t target = static_cast<std::uint8_t>(facts.route);
     EXPECT_EQ(std::vector<std::uint8_t>(targets.size(), target), targets);
     for (const auto& [code, count] : facts.commands)
         EXPECT_EQ(static_cast<int>(std::count(codes.begin(), codes.end(), code)), count) << std::hex << "command " << code;
@@ -159,7 +159,7 @@ TEST_P(UpdateProcedureTest, Holds)
     // and on the cable it is not asked at all.
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).erases, 0u);
     EXPECT_EQ(emulator->Version(EmulatedProduct::Dongle), FactoryVersion);
-    if (!facts.wireless) {
+    if (facts.route == Route::Wired) {
         EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).requests, 0u);
     }
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);  // the update's handle and every look are closed
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                         const auto image = PatternImage(12288, 1);
                         s.keyboard.flash.assign(image.begin(), image.begin() + 4096);
                     },
-                    false, 105, 12288, 1, UpdateOutcome::Succeeded, 105u,
+                    Route::Wired, 105, 12288, 1, UpdateOutcome::Succeeded, 105u,
                     {"progress 33", "progress 66", "progress 100", "sleep 500", "text 60", Success},
                     std::vector<std::string>{"comparing 0 keyboard", "comparing 33 keyboard", "erasing 33 keyboard",
                                              "writing 33 keyboard", "comparing 66 keyboard", "erasing 66 keyboard",
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FlashAfter::Image, 105u, {{CmdBlockCrc, 6}, {CmdEraseFlash, 2}}},
         EngineFacts{"WirelessProgramsTheKeyboardThroughTheDongleAndWaitsForItsLink",
                     [](Scenario& s) { s.keyboard.onCable = false; },
-                    true, 0x00030069, 5000, 2, UpdateOutcome::Succeeded, 0x00030069u,  // 1.05 beta 3
+                    Route::Wireless, 0x00030069, 5000, 2, UpdateOutcome::Succeeded, 0x00030069u,  // 1.05 beta 3
                     {"progress 81", "progress 100", "sleep 500", "text 60", Success},
                     std::vector<std::string>{"comparing 0 keyboard via dongle", "erasing 0 keyboard via dongle",
                                              "writing 0 keyboard via dongle", "comparing 81 keyboard via dongle",
@@ -196,14 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Scenario& s) {
                         s.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 0, 1, 1.0, CmdEraseFlash}};
                     },
-                    false, 105, 8192, 3, UpdateOutcome::EraseRefused, std::nullopt, EraseRefusedEveryTimeEvents(),
+                    Route::Wired, 105, 8192, 3, UpdateOutcome::EraseRefused, std::nullopt, EraseRefusedEveryTimeEvents(),
                     std::nullopt, FlashAfter::Blank, FactoryVersion,
                     {{CmdWriteFirmware, 0}, {CmdFinishUpdate, 0}, {CmdRestartDevice, 0}}},
         // The whole version word counts: the same version with another beta
         // fails, after the image was written whole.
         EngineFacts{"ADeviceBackWithAnotherBetaIsReportedAsAFailure",
                     [](Scenario& s) { s.keyboard.versionAfterRestart = 0x00010066; },
-                    false, 0x66, 4097, 4, UpdateOutcome::VersionMismatch, 0x00010066u,
+                    Route::Wired, 0x66, 4097, 4, UpdateOutcome::VersionMismatch, 0x00010066u,
                     {"progress 99", "progress 100", "sleep 500", "text 61",
                      "message Update failed: the device reports version 10066, the file has 66.\n"},
                     std::nullopt, FlashAfter::Image, std::nullopt, {}}),
