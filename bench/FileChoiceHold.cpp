@@ -50,14 +50,19 @@ FileChoiceHold MeasureFileChoiceHold(std::uint32_t imageSize, bool heldByAnother
     ui.QueuePosts(true);  // this thread is the UI thread: posted work waits for it
     ui.AnswerBoxesWith(IDCANCEL);  // the confirmation is the end of the measure
     std::atomic<bool> asked{false};
-    ui.OnBox([&](const std::string&) { asked = true; });
+    std::string box;
+    ui.OnBox([&](const std::string& text) {
+        box = text;
+        asked = true;
+    });
     CUpdateDlg dlg(ui, emulator);
     dlg.SetFirmwareTrust(trust);
     dlg.OnInitDialog();
     hold.longestMs = TimedMs([&] { dlg.StartUpdate(); });
     while (!asked && ui.AwaitPosted(std::chrono::seconds(60)))
         hold.longestMs = std::max(hold.longestMs, TimedMs([&] { ui.RunPosted(); }));
-    hold.answered = asked;
+    const bool refused = box.find("Another program has the firmware file open") != std::string::npos;
+    hold.answered = asked && refused == heldByAnother;
     dlg.WaitForUpdate();
     return hold;
 }

@@ -326,7 +326,7 @@ void CUpdateDlg::StartWorker(const UpdateRequest& request, DeviceHandle device)
     job.header = request.Header();
     job.route = request.ChosenRoute();
     job.image = image.get();
-    job.chunkRetryLimit = chunkRetryLimit_.load();
+    job.chunkRetryLimit = chunkRetryLimit_;
     job.beforeResult = [this] { ReleaseSleepHold(); };
     const ThreadHandle worker = ui_.StartThread([this, job, image] { RunUpdate(job); });
     worker_ = worker;

@@ -155,7 +155,7 @@ private:
     std::atomic<UpdateOutcome> outcome_{UpdateOutcome::None};
     std::atomic<std::uint32_t> reportedVersion_{0};
 
-    std::atomic<std::uint32_t> chunkRetryLimit_{0};
+    std::uint32_t chunkRetryLimit_ = 0;
     SleepInhibitor* sleepInhibitor_ = nullptr;
     UpdateObserver* observer_ = nullptr;
     std::shared_ptr<const FirmwareTrust> trust_;
