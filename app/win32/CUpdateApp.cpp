@@ -16,7 +16,12 @@
 CUpdateApp::CUpdateApp(HINSTANCE instance, DeviceChoice devices) : instance_(instance), choice_(std::move(devices))
 {
 }
-CUpdateApp::~CUpdateApp() = default;
+// The shutdown block goes before the assembly whose sleep hold it holds:
+// the dialog logic is given that hold back first.
+CUpdateApp::~CUpdateApp()
+{
+    if (assembly_ != nullptr) assembly_->HoldThrough(assembly_->SystemSleep());
+}
 
 int CUpdateApp::InitInstance()
 {
