@@ -66,19 +66,19 @@ private:
 
 // The dialog logic on the emulator in real time, driven from this thread as
 // the UI thread.
-struct ProbeRig {
-    explicit ProbeRig(Scenario scenario) : emulator(std::move(scenario)), signal(emulator)
+struct ClickSetUp {
+    explicit ClickSetUp(Scenario scenario) : emulator(std::move(scenario)), signal(emulator)
     {
-        dlg = std::make_unique<CUpdateDlg>(ui, signal);
-        dlg->OnInitDialog();
+        logic = std::make_unique<CUpdateDlg>(ui, signal);
+        logic->OnInitDialog();
     }
 
-    ~ProbeRig()
+    ~ClickSetUp()
     {
         emulator.SetSilent(EmulatedProduct::Dongle, false);
-        dlg->WaitForUpdate();
-        if (dlg->Poll().HasThread()) dlg->OnWiredRoute();  // stops the poll
-        dlg.reset();
+        logic->WaitForUpdate();
+        if (logic->Poll().HasThread()) logic->OnWiredRoute();  // stops the poll
+        logic.reset();
     }
 
     // One click on a radio button; how long the handler held this thread, in ms.
@@ -86,27 +86,27 @@ struct ProbeRig {
     {
         const auto start = Clock::now();
         ui.CheckRadio(wireless ? IDC_WIRELESS : IDC_WIRED);
-        if (wireless) dlg->OnWirelessRoute();
-        else dlg->OnWiredRoute();
+        if (wireless) logic->OnWirelessRoute();
+        else logic->OnWiredRoute();
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 
     EmulatorBackend emulator;
     ProbeSignal signal;
     BenchServices ui;
-    std::unique_ptr<CUpdateDlg> dlg;
+    std::unique_ptr<CUpdateDlg> logic;
 };
 
 // The wireless route polls an answering dongle; it falls silent, and the
 // click comes as the poll's next probe begins to wait for its reply.
 double ClickDuringPoll(bool wireless)
 {
-    ProbeRig rig{Scenario{}};
-    rig.Click(true);  // the wireless route: the poll runs
-    rig.emulator.SetSilent(EmulatedProduct::Dongle, true);
-    rig.signal.Arm();
-    if (!rig.signal.AwaitProbe()) return -1;
-    return rig.Click(wireless);
+    ClickSetUp setUp{Scenario{}};
+    setUp.Click(true);  // the wireless route: the poll runs
+    setUp.emulator.SetSilent(EmulatedProduct::Dongle, true);
+    setUp.signal.Arm();
+    if (!setUp.signal.AwaitProbe()) return -1;
+    return setUp.Click(wireless);
 }
 
 // A wireless update of one block; the dongle falls silent while the result
@@ -118,18 +118,18 @@ double ClickAtUpdateEnd(bool wireless)
     scenario.keyboard.onCable = false;
     scenario.restartDelayMs = 200;
     BenchFirmware firmware(105, KeyboardPid, 4096);
-    ProbeRig rig(scenario);
-    rig.ui.ChooseFile(firmware.Path());
-    rig.Click(true);
-    rig.ui.OnBox([&](const std::string& text) {
+    ClickSetUp setUp(scenario);
+    setUp.ui.ChooseFile(firmware.Path());
+    setUp.Click(true);
+    setUp.ui.OnBox([&](const std::string& text) {
         if (text != "Update succeeded.\n") return;
-        rig.emulator.SetSilent(EmulatedProduct::Dongle, true);
-        rig.signal.Arm();
+        setUp.emulator.SetSilent(EmulatedProduct::Dongle, true);
+        setUp.signal.Arm();
     });
-    rig.dlg->StartUpdate();
-    if (!rig.signal.AwaitProbe()) return -1;
-    const double blocked = rig.Click(wireless);
-    rig.ui.OnBox(nullptr);
+    setUp.logic->StartUpdate();
+    if (!setUp.signal.AwaitProbe()) return -1;
+    const double blocked = setUp.Click(wireless);
+    setUp.ui.OnBox(nullptr);
     return blocked;
 }
 
@@ -138,32 +138,32 @@ double ClickAtUpdateEnd(bool wireless)
 double MeasureUpdateClickWithSilentDongle()
 {
     BenchFirmware firmware(105, KeyboardPid, 4096);
-    ProbeRig rig{Scenario{}};
-    rig.ui.ChooseFile(firmware.Path());
-    rig.Click(true);
-    rig.emulator.SetSilent(EmulatedProduct::Dongle, true);
-    rig.ui.QueuePosts(true);
+    ClickSetUp setUp{Scenario{}};
+    setUp.ui.ChooseFile(firmware.Path());
+    setUp.Click(true);
+    setUp.emulator.SetSilent(EmulatedProduct::Dongle, true);
+    setUp.ui.QueuePosts(true);
     std::atomic<bool> boxed{false};
     Clock::time_point boxAt{};
-    rig.ui.OnBox([&](const std::string&) {
+    setUp.ui.OnBox([&](const std::string&) {
         boxAt = Clock::now();
         boxed = true;
     });
     auto start = Clock::now();
-    rig.dlg->StartUpdate();
+    setUp.logic->StartUpdate();
     double longest = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     // The request's link query waits five times 1000 ms for a silent dongle.
     const auto giveUp = Clock::now() + std::chrono::minutes(1);
     while (!boxed && Clock::now() < giveUp) {
-        if (!rig.ui.AwaitPosted(std::chrono::milliseconds(100))) continue;
+        if (!setUp.ui.AwaitPosted(std::chrono::milliseconds(100))) continue;
         start = Clock::now();
-        rig.ui.RunPosted();
+        setUp.ui.RunPosted();
         const Clock::time_point end = boxed ? boxAt : Clock::now();
         longest = std::max(longest, std::chrono::duration<double, std::milli>(end - start).count());
     }
-    rig.ui.OnBox(nullptr);
-    rig.ui.QueuePosts(false);
-    rig.dlg->WaitForUpdate();
+    setUp.ui.OnBox(nullptr);
+    setUp.ui.QueuePosts(false);
+    setUp.logic->WaitForUpdate();
     return boxed ? longest : -1;
 }
 

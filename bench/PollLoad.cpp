@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "bench/UpdateRig.h"
+#include "bench/TimedUpdate.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ double CpuSeconds()
 PollLoad MeasurePollLoad(Scenario scenario, double seconds)
 {
     scenario.keyboard.onCable = false;
-    UpdateRig rig(std::move(scenario), true);  // selecting the wireless route starts the poll
-    const std::uint32_t requestsBefore = rig.Emulator().Stats(EmulatedProduct::Dongle).requests;
+    TimedUpdate timed(std::move(scenario), true);  // selecting the wireless route starts the poll
+    const std::uint32_t requestsBefore = timed.Emulator().Stats(EmulatedProduct::Dongle).requests;
     const double cpuBefore = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PollLoad load;
     load.cpuPercent = 100.0 * (CpuSeconds() - cpuBefore) / wall;
-    load.queries = rig.Emulator().Stats(EmulatedProduct::Dongle).requests - requestsBefore;
+    load.queries = timed.Emulator().Stats(EmulatedProduct::Dongle).requests - requestsBefore;
     return load;
 }

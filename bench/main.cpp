@@ -19,7 +19,7 @@
 #include "bench/HostOverhead.h"
 #include "bench/PollLoad.h"
 #include "bench/SignatureCheckCost.h"
-#include "bench/UpdateRig.h"
+#include "bench/TimedUpdate.h"
 #include "protocol/Products.h"
 
 namespace {
@@ -72,13 +72,13 @@ void WiredRows(BenchTable& table)
     // The floor drifts with the machine's load: take it before and after.
     const double bareBefore = MeasureBareExchangeUs(LinkScenario(0), false, 1000);
     BenchFirmware firmware(105, KeyboardPid, WiredImage);
-    UpdateRig rig(LinkScenario(0), false);
-    const UpdateTiming first = rig.Update(firmware.Path());
+    TimedUpdate timed(LinkScenario(0), false);
+    const UpdateTiming first = timed.Update(firmware.Path());
     const double bareUs = (bareBefore + MeasureBareExchangeUs(LinkScenario(0), false, 1000)) / 2;
     table.Section("Wired 256 KiB update, 1 ms USB frame per report");
     LinkRows(table, first, 2.0 * FrameUs, "link limit: 2 frames per exchange", bareUs);
 
-    const UpdateTiming again = rig.Update(firmware.Path());
+    const UpdateTiming again = timed.Update(firmware.Path());
     const double phaseShare = again.phaseSeconds / first.phaseSeconds;
     const double wholeShare = again.wholeSeconds / first.wholeSeconds;
     table.Section("The same image again, already on the device");
@@ -96,8 +96,8 @@ void WirelessRows(BenchTable& table)
     Scenario scenario = LinkScenario(RadioHopUs);
     scenario.keyboard.onCable = false;
     const double bareBefore = MeasureBareExchangeUs(scenario, true, 300);
-    UpdateRig rig(scenario, true);
-    const UpdateTiming timing = rig.Update(firmware.Path());
+    TimedUpdate timed(scenario, true);
+    const UpdateTiming timing = timed.Update(firmware.Path());
     const double bareUs = (bareBefore + MeasureBareExchangeUs(scenario, true, 300)) / 2;
     table.Section("Wireless 64 KiB update, 1 ms frame and a 2 ms radio hop each way");
     LinkRows(table, timing, 2.0 * FrameUs + 2.0 * RadioHopUs, "link limit: 2 frames and 2 hops per exchange",

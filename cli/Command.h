@@ -19,9 +19,6 @@ struct Command {
 // Every command, in the order the tool's --help lists them.
 const std::vector<Command>& Commands();
 
-// Prints "corvane-fw: <message>" on stderr.
-void PrintError(const std::string& message);
-
 // The command entries, one per file.
 Command ListCommand();
 Command InfoCommand();

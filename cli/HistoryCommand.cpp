@@ -9,6 +9,7 @@
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
+#include "cli/PrintError.h"
 #include "cli/PrintableText.h"
 #include "cli/VersionWords.h"
 #include "protocol/Products.h"

@@ -8,6 +8,7 @@
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
+#include "cli/PrintError.h"
 #include "cli/VersionWords.h"
 #include "engine/VersionTexts.h"
 #include "image/FirmwareFile.h"

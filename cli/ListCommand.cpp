@@ -8,6 +8,7 @@
 #include "cli/DeviceSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
+#include "cli/PrintError.h"
 #include "cli/VersionWords.h"
 #include "hid/CHid.h"
 #include "hid/PermissionHint.h"

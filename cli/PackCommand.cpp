@@ -11,6 +11,7 @@
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/FileDescriptors.h"
+#include "cli/PrintError.h"
 #include "cli/VersionWords.h"
 #include "image/FirmwareFormat.h"
 #include "system/Utf8Path.h"

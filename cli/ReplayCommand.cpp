@@ -7,6 +7,7 @@
 
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
+#include "cli/PrintError.h"
 #include "cli/PrintableText.h"
 #include "cli/ReplayServices.h"
 #include "cli/VersionWords.h"
@@ -71,15 +72,15 @@ std::uint32_t ChunkRetryLimitFor(const UpdateRecord& record)
 
 // The update as the record's user drove it: the route, the file, OK.
 // The dongle poll before the request is left out: it is not in the record.
-void DriveDialog(CUpdateDlg& dlg, ReplayServices& services, const UpdateRecord& record)
+void DriveDialog(CUpdateDlg& logic, ReplayServices& services, const UpdateRecord& record)
 {
-    dlg.SetChunkRetryLimit(ChunkRetryLimitFor(record));
-    dlg.OnInitDialog();
+    logic.SetChunkRetryLimit(ChunkRetryLimitFor(record));
+    logic.OnInitDialog();
     if (record.route == Route::Wireless) services.CheckRadio(IDC_WIRELESS);
-    dlg.StartUpdate();
-    dlg.WaitForUpdate();
-    dlg.OnDestroy();
-    dlg.OnClose();
+    logic.StartUpdate();
+    logic.WaitForUpdate();
+    logic.OnDestroy();
+    logic.OnClose();
 }
 
 void PrintRecordLine(const UpdateRecord& record)
@@ -133,10 +134,10 @@ int RunReplay(DeviceSession&, const CommandArgs& args)
     settings.chosenFile = Utf8FromPath(firmware);
     settings.uiLanguage = record.uiLanguage;
     ReplayServices services(settings, player);
-    CUpdateDlg dlg(services, player.NothingAttached());
-    dlg.SetUpdateChannels(player, services);
-    dlg.SetUpdateObserver(&player);
-    DriveDialog(dlg, services, record);
+    CUpdateDlg logic(services, player.NothingAttached());
+    logic.SetUpdateChannels(player, services);
+    logic.SetUpdateObserver(&player);
+    DriveDialog(logic, services, record);
     if (const std::optional<std::string> difference = player.Verdict()) {
         std::printf("the tool differs from the record at %s\n", PrintableText(*difference, true).c_str());
         return ExitReplayDiffers;

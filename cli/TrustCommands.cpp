@@ -5,6 +5,7 @@
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
+#include "cli/PrintError.h"
 #include "cli/PrintableText.h"
 #include "cli/TrustLoading.h"
 #include "image/FirmwareFile.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "assembly/UpdateAssembly.h"
 #include "cli/AbsolutePath.h"
 #include "cli/Command.h"
 #include "cli/Console.h"
@@ -14,12 +15,11 @@
 #include "cli/FileDescriptors.h"
 #include "cli/InterruptGuard.h"
 #include "cli/OutcomeTable.h"
+#include "cli/PrintError.h"
 #include "cli/TerminalServices.h"
 #include "engine/VersionTexts.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
-#include "records/UpdateRecording.h"
-#include "system/SystemSleepInhibitor.h"
 #include "system/Utf8Path.h"
 #include "texts/TextTable.h"
 #include "ui/CUpdateDlg.h"
@@ -58,25 +58,24 @@ TerminalSettings SettingsFor(const CommandArgs& args, const DeviceSession& devic
     return settings;
 }
 
-std::string InterruptWarning(CUpdateDlg& dlg)
+std::string InterruptWarning(CUpdateDlg& logic)
 {
-    return Format(dlg.LoadText(TextInterruptQuestion).c_str(), InterruptGraceSeconds);
+    return Format(logic.LoadText(TextInterruptQuestion).c_str(), InterruptGraceSeconds);
 }
 
 // Clicks through the dialog as a person would, and waits for the worker.
-void DriveDialog(CUpdateDlg& dlg, TerminalServices& services, bool wireless)
+void DriveDialog(CUpdateDlg& logic, TerminalServices& services, bool wireless)
 {
-    dlg.SetChunkRetryLimit(ChunkRetryLimit);
-    dlg.OnInitDialog();  // selects the wired route and runs the wired check
+    logic.OnInitDialog();  // selects the wired route and runs the wired check
     if (wireless) {
         services.CheckRadio(IDC_WIRELESS);
-        dlg.OnWirelessRoute();
+        logic.OnWirelessRoute();
     }
-    const InterruptGuard interrupts(dlg.Life().PhaseValue(), InterruptWarning(dlg));
-    dlg.StartUpdate();
-    dlg.WaitForUpdate();
-    dlg.OnDestroy();  // the wireless route's poll
-    dlg.OnClose();
+    const InterruptGuard interrupts(logic.Life().PhaseValue(), InterruptWarning(logic));
+    logic.StartUpdate();
+    logic.WaitForUpdate();
+    logic.OnDestroy();  // the wireless route's poll
+    logic.OnClose();
     services.EndProgressLine();
 }
 
@@ -90,30 +89,22 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     }
     TerminalServices services(SettingsFor(args, devices));
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
-    // The update's own calls go through the recording layers, which pass every call on.
-    std::unique_ptr<UpdateRecording> recording;
-    if (!args.Has("--no-record") && trust->policy.keepUpdateRecords.value) {
-        recording = std::make_unique<UpdateRecording>(*backend, services, RecordStore(DefaultRecordFolder()));
-        recording->SetChunkRetryLimit(ChunkRetryLimit);
-        recording->SetEmulated(devices.Emulated());
-    }
-    CUpdateDlg dlg(services, *backend);
-    if (recording) {
-        dlg.SetUpdateChannels(recording->Backend(), recording->Services());
-        dlg.SetUpdateObserver(&recording->Observer());
-    }
-    dlg.SetFirmwareTrust(trust);
-    if (args.values.count("--signature") != 0) dlg.SetSignaturePath(AbsolutePath(args.Value("--signature")));
-    const std::unique_ptr<SleepInhibitor> sleepInhibitor = MakeSystemSleepInhibitor();
-    dlg.SetSleepInhibitor(sleepInhibitor.get());
-    DriveDialog(dlg, services, args.Has("--wireless"));
-    const UpdateOutcome outcome = dlg.Outcome();
+    UpdateAssemblyOptions options;
+    options.keepRecords = !args.Has("--no-record") && trust->policy.keepUpdateRecords.value;
+    options.emulated = devices.Emulated();
+    options.chunkRetryLimit = ChunkRetryLimit;
+    UpdateAssembly assembly(*backend, services, options);
+    CUpdateDlg& logic = assembly.Logic();
+    logic.SetFirmwareTrust(trust);
+    if (args.values.count("--signature") != 0) logic.SetSignaturePath(AbsolutePath(args.Value("--signature")));
+    DriveDialog(logic, services, args.Has("--wireless"));
+    const UpdateOutcome outcome = logic.Outcome();
     const OutcomeRow& row = OutcomeRowFor(outcome);
     if (outcome == UpdateOutcome::FileUnreadable)
-        PrintError("cannot open " + dlg.ChosenPath() + ": " +
-                   (dlg.FileProblem().empty() ? WhyUnreadable(dlg.ChosenPath()) : dlg.FileProblem()));
+        PrintError("cannot open " + logic.ChosenPath() + ": " +
+                   (logic.FileProblem().empty() ? WhyUnreadable(logic.ChosenPath()) : logic.FileProblem()));
     else
-        PrintError(row.summary(dlg.ReportedVersion(), dlg.Header().versionWord()));
+        PrintError(row.summary(logic.ReportedVersion(), logic.Header().versionWord()));
     if (row.status == ExitNoDevice) {
         const std::string hint = PermissionHint(*backend, VendorId);
         if (!hint.empty()) PrintError(hint);

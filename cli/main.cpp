@@ -8,6 +8,7 @@
 #include "cli/DeviceSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/GlobalOptions.h"
+#include "cli/PrintError.h"
 #include "cli/ToolHelp.h"
 
 namespace {

@@ -16,6 +16,7 @@ FLOORS=(
   "devices"
   "ui"
   "records"
+  "assembly"
   "app cli bench fuzz"
   "packaging"
 )

@@ -17,9 +17,14 @@ enum class MsgButtons { Ok, OkCancel, OkCancelDefaultCancel };
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
-// The window and system operations the tool's logic uses. Three
-// implementations: the Qt window, the terminal, and a scripted fake for
-// tests. Unless said otherwise every operation may be called from any thread.
+// The window and system operations the tool's logic uses. Five
+// implementations: the Qt window (QtWindowServices), the Win32 window
+// (Win32WindowServices), the terminal (TerminalServices, which `replay`'s
+// ReplayServices extends), the benchmark's (BenchServices) and a scripted
+// fake for tests (ScriptedServices). Two layers pass calls on to another
+// implementation: ForwardingServices, and the update records'
+// RecordingServices over it. Unless said otherwise every operation may be
+// called from any thread.
 class WindowServices {
 public:
     virtual ~WindowServices() = default;

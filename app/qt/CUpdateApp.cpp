@@ -6,11 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "system/SystemSleepInhibitor.h"
-#include "ui/CUpdateDlg.h"
+#include "assembly/UpdateAssembly.h"
 #include "ui/LocaleLanguage.h"
 #include "app/qt/QtWindowServices.h"
-#include "app/qt/UpdateWindow.h"
+#include "app/qt/UpdateDialog.h"
 
 CUpdateApp::CUpdateApp(DeviceChoice devices) : choice_(std::move(devices)) {}
 CUpdateApp::~CUpdateApp() = default;
@@ -32,15 +31,11 @@ int CUpdateApp::InitInstance()
         std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
         return 0;
     }
-    sleepInhibitor_ = MakeSystemSleepInhibitor();
     services_ = std::make_unique<QtWindowServices>();
-    recording_ = std::make_unique<UpdateRecording>(devices_.Top(), *services_, RecordStore(DefaultRecordFolder()));
-    recording_->SetEmulated(devices_.Emulator() != nullptr);
-    dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
-    dialog_->SetUpdateChannels(recording_->Backend(), recording_->Services());
-    dialog_->SetUpdateObserver(&recording_->Observer());
-    dialog_->SetSleepInhibitor(sleepInhibitor_.get());
-    window_ = std::make_unique<UpdateWindow>(*dialog_, *services_, devices_.DeviceChanges());
+    UpdateAssemblyOptions options;
+    options.emulated = devices_.Emulator() != nullptr;
+    assembly_ = std::make_unique<UpdateAssembly>(devices_.Top(), *services_, options);
+    window_ = std::make_unique<UpdateDialog>(assembly_->Logic(), *services_, devices_.DeviceChanges());
     window_->DoModal();
     if (!devices_.SaveState(error)) std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
     return 0;

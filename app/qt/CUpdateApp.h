@@ -4,12 +4,10 @@
 #include <QTranslator>
 
 #include "devices/DeviceAssembly.h"
-#include "records/UpdateRecording.h"
-#include "system/SleepInhibitor.h"
 
-class CUpdateDlg;
 class QtWindowServices;
-class UpdateWindow;
+class UpdateAssembly;
+class UpdateDialog;
 
 // The application: builds the dialog on the devices the environment names
 // and runs it modally.
@@ -39,10 +37,8 @@ private:
     // notices, the devices after everything that uses them.
     DeviceChoice choice_;
     QTranslator toolkitTexts_;
-    std::unique_ptr<SleepInhibitor> sleepInhibitor_;
     DeviceAssembly devices_;
     std::unique_ptr<QtWindowServices> services_;
-    std::unique_ptr<UpdateRecording> recording_;  // every update's record, under the dialog
-    std::unique_ptr<CUpdateDlg> dialog_;
-    std::unique_ptr<UpdateWindow> window_;
+    std::unique_ptr<UpdateAssembly> assembly_;  // the dialog logic, its records and sleep hold
+    std::unique_ptr<UpdateDialog> window_;
 };

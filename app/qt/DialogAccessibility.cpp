@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "texts/TextTable.h"
-#include "app/qt/UpdateWindow.h"
+#include "app/qt/UpdateDialog.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ public:
 
 QAccessibleInterface* DialogAccessibility::Factory(const QString&, QObject* object)
 {
-    auto* window = dynamic_cast<UpdateWindow*>(object);
+    auto* window = dynamic_cast<UpdateDialog*>(object);
     return window != nullptr ? new AccessibleDialog(window) : nullptr;
 }
 
-DialogAccessibility::DialogAccessibility(UpdateWindow& window, std::uint16_t uiLanguage)
+DialogAccessibility::DialogAccessibility(UpdateDialog& window, std::uint16_t uiLanguage)
     : QObject(&window), window_(window), language_(uiLanguage)
 {
     static const bool installed = [] {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class QAccessibleInterface;
-class UpdateWindow;
+class UpdateDialog;
 
 // What a screen reader finds in the window: the controls as the eye reads
 // them (top to bottom, left to right), without the hidden ones or an empty
@@ -12,7 +12,7 @@ class UpdateWindow;
 // bar, whose description is the status line.
 class DialogAccessibility : public QObject {
 public:
-    DialogAccessibility(UpdateWindow& window, std::uint16_t uiLanguage);
+    DialogAccessibility(UpdateDialog& window, std::uint16_t uiLanguage);
 
     // Qt asks this for the window's accessible object; installed once.
     static QAccessibleInterface* Factory(const QString& className, QObject* object);
@@ -25,6 +25,6 @@ private:
     // says what is happening.
     void Follow();
 
-    UpdateWindow& window_;
+    UpdateDialog& window_;
     std::uint16_t language_;
 };

@@ -5,10 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "system/SystemSleepInhibitor.h"
+#include "assembly/UpdateAssembly.h"
 #include "system/win32/WideText.h"
 #include "texts/TextTable.h"
-#include "ui/CUpdateDlg.h"
 #include "app/win32/OwnedBoxes.h"
 #include "app/win32/ShutdownBlock.h"
 #include "app/win32/UpdateDialog.h"
@@ -17,7 +16,12 @@
 CUpdateApp::CUpdateApp(HINSTANCE instance, DeviceChoice devices) : instance_(instance), choice_(std::move(devices))
 {
 }
-CUpdateApp::~CUpdateApp() = default;
+// The shutdown block goes before the assembly whose sleep hold it holds:
+// the dialog logic is given that hold back first.
+CUpdateApp::~CUpdateApp()
+{
+    if (assembly_ != nullptr) assembly_->HoldThrough(assembly_->SystemSleep());
+}
 
 int CUpdateApp::InitInstance()
 {
@@ -30,17 +34,16 @@ int CUpdateApp::InitInstance()
         ShowMessageBox(nullptr, WideFromUtf8(error), name, MsgButtons::Ok, MessageKind::Warning);
         return 0;
     }
-    sleepInhibitor_ = MakeSystemSleepInhibitor();
     services_ = std::make_unique<Win32WindowServices>();
+    UpdateAssemblyOptions options;
+    options.emulated = devices_.Emulator() != nullptr;
+    assembly_ = std::make_unique<UpdateAssembly>(devices_.Top(), *services_, options);
+    // While an update writes, the end of the session is refused as well as
+    // sleep held off.
     shutdownBlock_ = std::make_unique<ShutdownBlock>(
-        *sleepInhibitor_, WideFromUtf8(LoadText(services_->UserUiLanguage(), TextShutdownBlocked)));
-    recording_ = std::make_unique<UpdateRecording>(devices_.Top(), *services_, RecordStore(DefaultRecordFolder()));
-    recording_->SetEmulated(devices_.Emulator() != nullptr);
-    dialog_ = std::make_unique<CUpdateDlg>(*services_, devices_.Top());
-    dialog_->SetUpdateChannels(recording_->Backend(), recording_->Services());
-    dialog_->SetUpdateObserver(&recording_->Observer());
-    dialog_->SetSleepInhibitor(shutdownBlock_.get());
-    window_ = std::make_unique<UpdateDialog>(*dialog_, *services_, devices_.DeviceChanges(), instance_);
+        assembly_->SystemSleep(), WideFromUtf8(LoadText(services_->UserUiLanguage(), TextShutdownBlocked)));
+    assembly_->HoldThrough(*shutdownBlock_);
+    window_ = std::make_unique<UpdateDialog>(assembly_->Logic(), *services_, devices_.DeviceChanges(), instance_);
     window_->SetShutdownBlock(shutdownBlock_.get());
     window_->DoModal();
     if (!devices_.SaveState(error))

@@ -3,12 +3,10 @@
 
 #include <memory>
 
-#include "system/SleepInhibitor.h"
 #include "devices/DeviceAssembly.h"
-#include "records/UpdateRecording.h"
 
-class CUpdateDlg;
 class ShutdownBlock;
+class UpdateAssembly;
 class UpdateDialog;
 class Win32WindowServices;
 
@@ -36,11 +34,9 @@ private:
     // everything that uses them.
     HINSTANCE instance_;
     DeviceChoice choice_;
-    std::unique_ptr<SleepInhibitor> sleepInhibitor_;
     DeviceAssembly devices_;
     std::unique_ptr<Win32WindowServices> services_;
-    std::unique_ptr<ShutdownBlock> shutdownBlock_;  // the sleep hold and the refused end of the session
-    std::unique_ptr<UpdateRecording> recording_;  // every update's record, under the dialog
-    std::unique_ptr<CUpdateDlg> dialog_;
+    std::unique_ptr<UpdateAssembly> assembly_;  // the dialog logic, its records and sleep hold
+    std::unique_ptr<ShutdownBlock> shutdownBlock_;  // over the assembly's sleep hold: the refused end of the session
     std::unique_ptr<UpdateDialog> window_;
 };

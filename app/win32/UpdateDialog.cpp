@@ -6,12 +6,6 @@
 #include "app/win32/ShutdownBlock.h"
 #include "app/win32/Win32WindowServices.h"
 
-static_assert(IDC_PROGRESS_BAR == IDC_PROGRESS && IDC_UPDATE_BUTTON == IDC_UPDATE &&
-                  IDC_STEPS_TEXT == IDC_STEPS && IDC_WIRED_RADIO == IDC_WIRED &&
-                  IDC_WIRELESS_RADIO == IDC_WIRELESS && IDC_RESULT_NOTE == IDC_RESULT &&
-                  IDC_STATUS_TEXT == IDC_STATUS,
-              "the template's control IDs are the dialog logic's");
-
 namespace {
 
 HICON LoadAppIcon(HINSTANCE instance, int metricX, int metricY)
@@ -146,14 +140,14 @@ void UpdateDialog::OnCommand(int id, int code)
     }
     if (code != BN_CLICKED) return;
     switch (id) {
-    case IDC_UPDATE_BUTTON:
+    case IDC_UPDATE:
         logic_.StartUpdate();
         break;
-    case IDC_WIRED_RADIO:
+    case IDC_WIRED:
         services_.RefreshRadioMirror();
         logic_.OnWiredRoute();
         break;
-    case IDC_WIRELESS_RADIO:
+    case IDC_WIRELESS:
         services_.RefreshRadioMirror();
         logic_.OnWirelessRoute();
         break;

@@ -14,7 +14,8 @@ class Win32WindowServices;
 // CUpdateDlg, which reaches the controls back through the window services.
 // A burst of device notices reaches it as one (NoticeBurst).
 // Enter and Esc are the dialog manager's: Enter clicks the focused update
-// button and otherwise ends the dialog (OK); Esc ends it (Cancel).
+// button and otherwise ends the dialog (OK); Esc ends it (Cancel). While an
+// update writes, both do nothing and the close box asks first.
 class UpdateDialog {
 public:
     // `instance` holds template 102 and icon 152. `deviceChanges` adds

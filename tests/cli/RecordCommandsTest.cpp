@@ -61,6 +61,9 @@ TEST_F(RecordCommands, UpdateIsListedExportedAndReplaysToItsEnd)
     EXPECT_NE(record.find("\nfile fw.dat\n"), std::string::npos);
     EXPECT_EQ(record.find("private-folder"), std::string::npos) << "a record names no folder of the user's";
     EXPECT_NE(record.find("message ok Firmware Version:  1.05 and current is 1.00 %0a"), std::string::npos);
+    // The command line's one bound on a refused chunk's repetitions reaches
+    // the dialog and its record alike.
+    EXPECT_NE(record.find("\nchunk-retry-limit 20\n"), std::string::npos) << record;
 
     const CliResult replay = Run({"replay", dir.Path("exported.record")});
     EXPECT_EQ(replay.status, 0) << replay.out << replay.err;

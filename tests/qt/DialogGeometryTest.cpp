@@ -51,7 +51,7 @@ TEST(DialogWindow, IsAFixedDialogWithTheButtonAndTheCheckedRadioAsTabStops)
 {
     DialogHarness dialog;
     dialog.Start();
-    UpdateWindow& window = dialog.Window();
+    UpdateDialog& window = dialog.Window();
 
     const DialogBaseUnits base = BaseUnitsOf(window.font());
     EXPECT_EQ(window.size(), ToPixels(311, 164, base));
@@ -89,7 +89,7 @@ TEST(DialogWindow, MinimizedItPaintsItsIconInTheMiddle)
 {
     DialogHarness dialog;
     dialog.Start();
-    UpdateWindow& window = dialog.Window();
+    UpdateDialog& window = dialog.Window();
     window.setWindowState(Qt::WindowMinimized);
     ASSERT_TRUE(window.isMinimized());
 

@@ -34,7 +34,7 @@ DialogHarness::DialogHarness(Scenario scenario) : backend_(std::move(scenario))
     EnsureApplication();
     services_ = std::make_unique<QtWindowServices>();
     logic_ = std::make_unique<CUpdateDlg>(*services_, backend_);
-    window_ = std::make_unique<UpdateWindow>(*logic_, *services_, backend_);
+    window_ = std::make_unique<UpdateDialog>(*logic_, *services_, backend_);
 }
 
 DialogHarness::~DialogHarness()

@@ -11,7 +11,7 @@
 #include "tests/support/FastScenario.h"
 #include "ui/CUpdateDlg.h"
 #include "app/qt/QtWindowServices.h"
-#include "app/qt/UpdateWindow.h"
+#include "app/qt/UpdateDialog.h"
 
 // Makes the one QApplication of the test process, on the main thread.
 void EnsureApplication();
@@ -39,7 +39,7 @@ public:
     EmulatorBackend& Backend() { return backend_; }
     QtWindowServices& Services() { return *services_; }
     CUpdateDlg& Logic() { return *logic_; }
-    UpdateWindow& Window() { return *window_; }
+    UpdateDialog& Window() { return *window_; }
 
     QPushButton* UpdateButton() const;
     QProgressBar* Progress() const;
@@ -52,5 +52,5 @@ private:
     EmulatorBackend backend_;
     std::unique_ptr<QtWindowServices> services_;
     std::unique_ptr<CUpdateDlg> logic_;
-    std::unique_ptr<UpdateWindow> window_;
+    std::unique_ptr<UpdateDialog> window_;
 };

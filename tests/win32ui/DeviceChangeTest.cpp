@@ -111,7 +111,7 @@ TEST(DeviceChangeTest, DeviceNoticesReachTheWiredCheckAndAreAnsweredTrue)
     std::thread system([&] {
         const HWND dialog = WaitForDialogOf(uiThread);
         if (dialog == nullptr) return;
-        const HWND button = ::GetDlgItem(dialog, IDC_UPDATE_BUTTON);
+        const HWND button = ::GetDlgItem(dialog, IDC_UPDATE);
         startedDisabled = !::IsWindowEnabled(button);
         for (const Step& step : steps) {
             devices.Plug(step.present);

@@ -19,18 +19,18 @@ struct UpdateTiming {
 
 // The dialog logic on the emulator, with real sleeps, clicked like a user
 // would: choose the file, confirm, wait for the result.
-class UpdateRig {
+class TimedUpdate {
 public:
-    UpdateRig(Scenario scenario, bool wireless);
-    ~UpdateRig();
+    TimedUpdate(Scenario scenario, bool wireless);
+    ~TimedUpdate();
 
     UpdateTiming Update(const std::string& firmwarePath);
     EmulatorBackend& Emulator() { return emulator_; }
-    CUpdateDlg& Dialog() { return *dlg_; }
+    CUpdateDlg& Logic() { return *logic_; }
 
 private:
     EmulatorBackend emulator_;
     ExchangeProbe probe_;
     BenchServices ui_;
-    std::unique_ptr<CUpdateDlg> dlg_;
+    std::unique_ptr<CUpdateDlg> logic_;
 };

@@ -1,4 +1,4 @@
-#include "app/qt/UpdateWindow.h"
+#include "app/qt/UpdateDialog.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -70,7 +70,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
 
 }  // namespace
 
-UpdateWindow::UpdateWindow(CUpdateDlg& logic, QtWindowServices& services, DeviceChangeSource& deviceChanges)
+UpdateDialog::UpdateDialog(CUpdateDlg& logic, QtWindowServices& services, DeviceChangeSource& deviceChanges)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint),
       logic_(logic),
@@ -86,14 +86,14 @@ UpdateWindow::UpdateWindow(CUpdateDlg& logic, QtWindowServices& services, Device
     new DialogAccessibility(*this, services_.UserUiLanguage());
 }
 
-UpdateWindow::~UpdateWindow()
+UpdateDialog::~UpdateDialog()
 {
     // Once this returns no notice is delivered any more; those already
     // queued to this window go with it.
     if (listening_) deviceChanges_.SetDeviceChangeListener({});
 }
 
-void UpdateWindow::BuildControls()
+void UpdateDialog::BuildControls()
 {
     const DialogBaseUnits base = BaseUnitsOf(font());
     setFixedSize(ToPixels(DialogTemplate::width, DialogTemplate::height, base));
@@ -116,7 +116,7 @@ void UpdateWindow::BuildControls()
                        static_cast<QRadioButton*>(controls_[IDC_WIRELESS]), this);
 }
 
-void UpdateWindow::ConnectHandlers()
+void UpdateDialog::ConnectHandlers()
 {
     connect(static_cast<QPushButton*>(controls_[IDC_UPDATE]), &QPushButton::clicked, this,
             [this] { logic_.StartUpdate(); });
@@ -128,7 +128,7 @@ void UpdateWindow::ConnectHandlers()
 
 // Notices come on the source's thread; each is queued to this window and so
 // handled on the UI thread, never inside a wait for another thread.
-void UpdateWindow::ListenForDeviceChanges()
+void UpdateDialog::ListenForDeviceChanges()
 {
     deviceChanges_.SetDeviceChangeListener([this](std::uint32_t eventCode) {
         QMetaObject::invokeMethod(
@@ -144,7 +144,7 @@ void UpdateWindow::ListenForDeviceChanges()
 
 // A device this user may not open counts as absent, as for any other reason
 // it cannot be opened; standard error says why, once.
-void UpdateWindow::HintOnceIfDeviceDenied()
+void UpdateDialog::HintOnceIfDeviceDenied()
 {
     if (permissionHinted_) return;
     const std::string hint = PermissionHint(logic_.Hid().Backend(), VendorId);
@@ -153,7 +153,7 @@ void UpdateWindow::HintOnceIfDeviceDenied()
     permissionHinted_ = true;
 }
 
-void UpdateWindow::InitDialog()
+void UpdateDialog::InitDialog()
 {
     setWindowIcon(icon_);
     logic_.OnInitDialog();
@@ -161,19 +161,19 @@ void UpdateWindow::InitDialog()
     ListenForDeviceChanges();
 }
 
-int UpdateWindow::DoModal()
+int UpdateDialog::DoModal()
 {
     InitDialog();
     return exec();
 }
 
-QWidget* UpdateWindow::Control(ControlHandle id) const
+QWidget* UpdateDialog::Control(ControlHandle id) const
 {
     const auto it = controls_.find(id);
     return it == controls_.end() ? nullptr : it->second;
 }
 
-void UpdateWindow::keyPressEvent(QKeyEvent* event)
+void UpdateDialog::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if ((enter || event->key() == Qt::Key_Escape) && !logic_.TakesDialogKeys()) return;  // an update writes
@@ -186,7 +186,7 @@ void UpdateWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);  // Esc rejects
 }
 
-void UpdateWindow::closeEvent(QCloseEvent* event)
+void UpdateDialog::closeEvent(QCloseEvent* event)
 {
     if (!logic_.MayClose()) {  // the user keeps the update going
         event->ignore();
@@ -196,7 +196,7 @@ void UpdateWindow::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void UpdateWindow::paintEvent(QPaintEvent* event)
+void UpdateDialog::paintEvent(QPaintEvent* event)
 {
     if (!isMinimized()) {
         QDialog::paintEvent(event);

@@ -13,14 +13,14 @@ class QtWindowServices;
 // The main window, built from template 102. It holds no logic of its own:
 // clicks, closing and device-change notices go to the CUpdateDlg, which
 // reaches the controls back through the window services.
-class UpdateWindow : public QDialog {
+class UpdateDialog : public QDialog {
 public:
     // `deviceChanges` tells of devices that come and go; the window listens
     // from InitDialog until it is destroyed.
-    UpdateWindow(CUpdateDlg& logic, QtWindowServices& services, DeviceChangeSource& deviceChanges);
-    ~UpdateWindow() override;
-    UpdateWindow(const UpdateWindow&) = delete;
-    UpdateWindow& operator=(const UpdateWindow&) = delete;
+    UpdateDialog(CUpdateDlg& logic, QtWindowServices& services, DeviceChangeSource& deviceChanges);
+    ~UpdateDialog() override;
+    UpdateDialog(const UpdateDialog&) = delete;
+    UpdateDialog& operator=(const UpdateDialog&) = delete;
 
     // The dialog's set-up (icon, texts, route, the wired check), then from
     // now on device-change notices. Before the window is shown.
