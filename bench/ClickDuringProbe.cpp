@@ -82,11 +82,11 @@ struct ClickSetUp {
     }
 
     // One click on a radio button; how long the handler held this thread, in ms.
-    double Click(bool wireless)
+    double Click(Route route)
     {
         const auto start = Clock::now();
-        ui.CheckRadio(wireless ? IDC_WIRELESS : IDC_WIRED);
-        if (wireless) logic->OnWirelessRoute();
+        ui.CheckRadio(route == Route::Wireless ? IDC_WIRELESS : IDC_WIRED);
+        if (route == Route::Wireless) logic->OnWirelessRoute();
         else logic->OnWiredRoute();
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
@@ -99,20 +99,20 @@ struct ClickSetUp {
 
 // The wireless route polls an answering dongle; it falls silent, and the
 // click comes as the poll's next probe begins to wait for its reply.
-double ClickDuringPoll(bool wireless)
+double ClickDuringPoll(Route route)
 {
     ClickSetUp setUp{Scenario{}};
-    setUp.Click(true);  // the wireless route: the poll runs
+    setUp.Click(Route::Wireless);  // the poll runs
     setUp.emulator.SetSilent(EmulatedProduct::Dongle, true);
     setUp.signal.Arm();
     if (!setUp.signal.AwaitProbe()) return -1;
-    return setUp.Click(wireless);
+    return setUp.Click(route);
 }
 
 // A wireless update of one block; the dongle falls silent while the result
 // is shown, and the click comes as the probe at the update's end begins to
 // wait for its reply.
-double ClickAtUpdateEnd(bool wireless)
+double ClickAtUpdateEnd(Route route)
 {
     Scenario scenario;
     scenario.keyboard.onCable = false;
@@ -120,7 +120,7 @@ double ClickAtUpdateEnd(bool wireless)
     BenchFirmware firmware(105, KeyboardPid, 4096);
     ClickSetUp setUp(scenario);
     setUp.ui.ChooseFile(firmware.Path());
-    setUp.Click(true);
+    setUp.Click(Route::Wireless);
     setUp.ui.OnBox([&](const std::string& text) {
         if (text != "Update succeeded.\n") return;
         setUp.emulator.SetSilent(EmulatedProduct::Dongle, true);
@@ -128,7 +128,7 @@ double ClickAtUpdateEnd(bool wireless)
     });
     setUp.logic->StartUpdate();
     if (!setUp.signal.AwaitProbe()) return -1;
-    const double blocked = setUp.Click(wireless);
+    const double blocked = setUp.Click(route);
     setUp.ui.OnBox(nullptr);
     return blocked;
 }
@@ -140,7 +140,7 @@ double MeasureUpdateClickWithSilentDongle()
     BenchFirmware firmware(105, KeyboardPid, 4096);
     ClickSetUp setUp{Scenario{}};
     setUp.ui.ChooseFile(firmware.Path());
-    setUp.Click(true);
+    setUp.Click(Route::Wireless);
     setUp.emulator.SetSilent(EmulatedProduct::Dongle, true);
     setUp.ui.QueuePosts(true);
     std::atomic<bool> boxed{false};
@@ -177,9 +177,9 @@ double ClickBlocks::Longest() const
 ClickBlocks MeasureClicksDuringSilentProbe()
 {
     ClickBlocks blocks;
-    blocks.wiredDuringPoll = ClickDuringPoll(false);
-    blocks.wirelessDuringPoll = ClickDuringPoll(true);
-    blocks.wiredAtUpdateEnd = ClickAtUpdateEnd(false);
-    blocks.wirelessAtUpdateEnd = ClickAtUpdateEnd(true);
+    blocks.wiredDuringPoll = ClickDuringPoll(Route::Wired);
+    blocks.wirelessDuringPoll = ClickDuringPoll(Route::Wireless);
+    blocks.wiredAtUpdateEnd = ClickAtUpdateEnd(Route::Wired);
+    blocks.wirelessAtUpdateEnd = ClickAtUpdateEnd(Route::Wireless);
     return blocks;
 }

@@ -96,13 +96,13 @@ ExchangeCosts MeasureExchangeCosts(int exchanges)
     return costs;
 }
 
-double MeasureBareExchangeUs(const Scenario& scenario, bool wireless, int exchanges)
+double MeasureBareExchangeUs(const Scenario& scenario, Route route, int exchanges)
 {
     EmulatorBackend emulator(scenario);
     CHid hid(emulator);
     DeviceHandle device;
-    hid.FindDevice(device, VendorId, wireless ? DonglePid : KeyboardPid);
-    const Report begin = BuildCommandReport(wireless ? Route::Wireless : Route::Wired, CmdBeginUpdate,
+    hid.FindDevice(device, VendorId, route == Route::Wireless ? DonglePid : KeyboardPid);
+    const Report begin = BuildCommandReport(route, CmdBeginUpdate,
                                             0, 0, 0, nullptr);
     Report reply{};
     const double us = MicrosecondsEach(exchanges, [&] {

@@ -1,5 +1,6 @@
 #pragma once
 #include "emulator/Scenario.h"
+#include "protocol/Route.h"
 
 // Host time of one exchange against an emulator that answers at once, in
 // microseconds: what the emulator itself costs (a bare write and read on
@@ -17,5 +18,5 @@ ExchangeCosts MeasureExchangeCosts(int exchanges);
 
 // The emulator's own floor for one exchange on a modelled link: a bare
 // write and read on the backend, no tool code in between, in microseconds.
-// `wireless` sends the keyboard's commands through the dongle.
-double MeasureBareExchangeUs(const Scenario& scenario, bool wireless, int exchanges);
+// `route` Wireless sends the keyboard's commands through the dongle.
+double MeasureBareExchangeUs(const Scenario& scenario, Route route, int exchanges);

@@ -22,7 +22,7 @@ double CpuSeconds()
 PollLoad MeasurePollLoad(Scenario scenario, double seconds)
 {
     scenario.keyboard.onCable = false;
-    TimedUpdate timed(std::move(scenario), true);  // selecting the wireless route starts the poll
+    TimedUpdate timed(std::move(scenario), Route::Wireless);  // selecting the wireless route starts the poll
     const std::uint32_t requestsBefore = timed.Emulator().Stats(EmulatedProduct::Dongle).requests;
     const double cpuBefore = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();

@@ -5,11 +5,11 @@
 #include "ui/DialogControls.h"
 #include "ui/ThreadHandle.h"
 
-TimedUpdate::TimedUpdate(Scenario scenario, bool wireless) : emulator_(std::move(scenario)), probe_(emulator_)
+TimedUpdate::TimedUpdate(Scenario scenario, Route route) : emulator_(std::move(scenario)), probe_(emulator_)
 {
     logic_ = std::make_unique<CUpdateDlg>(ui_, probe_);
     logic_->OnInitDialog();
-    if (wireless) {
+    if (route == Route::Wireless) {
         ui_.CheckRadio(IDC_WIRELESS);
         logic_->OnWirelessRoute();
     }

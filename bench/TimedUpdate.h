@@ -5,6 +5,7 @@
 #include "bench/BenchServices.h"
 #include "bench/ExchangeProbe.h"
 #include "emulator/EmulatorBackend.h"
+#include "protocol/Route.h"
 #include "ui/CUpdateDlg.h"
 
 // What one whole update cost, from the click on the update button to the
@@ -21,7 +22,7 @@ struct UpdateTiming {
 // would: choose the file, confirm, wait for the result.
 class TimedUpdate {
 public:
-    TimedUpdate(Scenario scenario, bool wireless);
+    TimedUpdate(Scenario scenario, Route route);
     ~TimedUpdate();
 
     UpdateTiming Update(const std::string& firmwarePath);

@@ -70,11 +70,11 @@ void LinkRows(BenchTable& table, const UpdateTiming& timing, double usPerExchang
 void WiredRows(BenchTable& table)
 {
     // The floor drifts with the machine's load: take it before and after.
-    const double bareBefore = MeasureBareExchangeUs(LinkScenario(0), false, 1000);
+    const double bareBefore = MeasureBareExchangeUs(LinkScenario(0), Route::Wired, 1000);
     BenchFirmware firmware(105, KeyboardPid, WiredImage);
-    TimedUpdate timed(LinkScenario(0), false);
+    TimedUpdate timed(LinkScenario(0), Route::Wired);
     const UpdateTiming first = timed.Update(firmware.Path());
-    const double bareUs = (bareBefore + MeasureBareExchangeUs(LinkScenario(0), false, 1000)) / 2;
+    const double bareUs = (bareBefore + MeasureBareExchangeUs(LinkScenario(0), Route::Wired, 1000)) / 2;
     table.Section("Wired 256 KiB update, 1 ms USB frame per report");
     LinkRows(table, first, 2.0 * FrameUs, "link limit: 2 frames per exchange", bareUs);
 
@@ -95,10 +95,10 @@ void WirelessRows(BenchTable& table)
     BenchFirmware firmware(105, KeyboardPid, WirelessImage);
     Scenario scenario = LinkScenario(RadioHopUs);
     scenario.keyboard.onCable = false;
-    const double bareBefore = MeasureBareExchangeUs(scenario, true, 300);
-    TimedUpdate timed(scenario, true);
+    const double bareBefore = MeasureBareExchangeUs(scenario, Route::Wireless, 300);
+    TimedUpdate timed(scenario, Route::Wireless);
     const UpdateTiming timing = timed.Update(firmware.Path());
-    const double bareUs = (bareBefore + MeasureBareExchangeUs(scenario, true, 300)) / 2;
+    const double bareUs = (bareBefore + MeasureBareExchangeUs(scenario, Route::Wireless, 300)) / 2;
     table.Section("Wireless 64 KiB update, 1 ms frame and a 2 ms radio hop each way");
     LinkRows(table, timing, 2.0 * FrameUs + 2.0 * RadioHopUs, "link limit: 2 frames and 2 hops per exchange",
              bareUs);

@@ -104,8 +104,8 @@ inline bool WaitFor(const std::function<bool()>& condition)
 }
 
 // One backend and the usual moves on it.
-struct Bench {
-    explicit Bench(Scenario scenario = FastScenario()) : backend(std::move(scenario)) {}
+struct EmulatorRig {
+    explicit EmulatorRig(Scenario scenario = FastScenario()) : backend(std::move(scenario)) {}
 
     DeviceHandle Open(EmulatedProduct product, int interfaceNumber = 2)
     {

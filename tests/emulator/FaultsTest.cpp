@@ -62,21 +62,21 @@ TEST(Faults, EachKindHitsItsRequestAndLeavesFlashAsARealDeviceWould)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench(WithFaults({c.rule}));
-        const auto h = bench.Open(EmulatedProduct::Keyboard);
-        ASSERT_EQ(Status(*bench.Exchange(h, Begin())), 0);
-        ASSERT_EQ(Status(*bench.Exchange(h, Write(0, {0x0F}))), 0);
+        EmulatorRig rig(WithFaults({c.rule}));
+        const auto h = rig.Open(EmulatedProduct::Keyboard);
+        ASSERT_EQ(Status(*rig.Exchange(h, Begin())), 0);
+        ASSERT_EQ(Status(*rig.Exchange(h, Write(0, {0x0F}))), 0);
 
-        const auto reply = bench.Exchange(h, c.victim);
+        const auto reply = rig.Exchange(h, c.victim);
         ASSERT_EQ(reply.has_value(), c.reply.has_value());
         if (reply) {
             EXPECT_EQ(Status(*reply), c.reply->first);
             EXPECT_EQ(Code(*reply), c.reply->second);
         }
-        const auto flash = bench.backend.Flash(EmulatedProduct::Keyboard);
+        const auto flash = rig.backend.Flash(EmulatedProduct::Keyboard);
         EXPECT_EQ(flash[0], c.byte0);
         EXPECT_EQ(flash[8], c.byte8);
-        EXPECT_TRUE(bench.Exchange(h, DeviceVersionQuery()));  // the next request goes through
+        EXPECT_TRUE(rig.Exchange(h, DeviceVersionQuery()));  // the next request goes through
     }
 }
 
@@ -84,12 +84,12 @@ TEST(Faults, CountCoversConsecutiveRequests)
 {
     FaultRule rule = At(FaultKind::DropReply, 2);
     rule.count = 2;
-    Bench bench(WithFaults({rule}));
-    const auto h = bench.Open(EmulatedProduct::Keyboard);
+    EmulatorRig rig(WithFaults({rule}));
+    const auto h = rig.Open(EmulatedProduct::Keyboard);
     std::vector<bool> answered;
-    for (int i = 0; i < 5; ++i) answered.push_back(bench.Exchange(h, DeviceVersionQuery()).has_value());
+    for (int i = 0; i < 5; ++i) answered.push_back(rig.Exchange(h, DeviceVersionQuery()).has_value());
     EXPECT_EQ(answered, (std::vector<bool>{true, false, false, true, true}));
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).faults, 2u);
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Keyboard).faults, 2u);
 }
 
 TEST(Faults, LateReplyStaysQueuedBehindLaterReplies)
@@ -97,14 +97,14 @@ TEST(Faults, LateReplyStaysQueuedBehindLaterReplies)
     Scenario s = WithFaults({At(FaultKind::LateReply, 1)});
     s.timeScale = 0.1;
     s.lateDelayMs = 3000;
-    Bench bench(s);
-    const auto h = bench.Open(EmulatedProduct::Keyboard);
+    EmulatorRig rig(s);
+    const auto h = rig.Open(EmulatedProduct::Keyboard);
 
-    EXPECT_FALSE(bench.Exchange(h, RangeCrc(0, 16), 1000));
-    const auto next = bench.Exchange(h, Begin());
+    EXPECT_FALSE(rig.Exchange(h, RangeCrc(0, 16), 1000));
+    const auto next = rig.Exchange(h, Begin());
     ASSERT_TRUE(next);
     EXPECT_EQ(Code(*next), 0xC1);
-    const auto late = bench.ReadOne(h, 5000);
+    const auto late = rig.ReadOne(h, 5000);
     ASSERT_TRUE(late);
     EXPECT_EQ(Code(*late), 0xC3);
     EXPECT_EQ(CrcData(*late), Crc16(Bytes(16, 0xFF).data(), 16));
@@ -113,20 +113,20 @@ TEST(Faults, LateReplyStaysQueuedBehindLaterReplies)
 TEST(Faults, UnplugDropsTheDeviceMidRequestAndReplugsItFresh)
 {
     NoticeLog notices;
-    Bench bench(WithFaults({At(FaultKind::Unplug, 2)}));
-    notices.Attach(bench.backend);
-    const auto h = bench.Open(EmulatedProduct::Keyboard);
-    bench.BeginOn(h);
+    EmulatorRig rig(WithFaults({At(FaultKind::Unplug, 2)}));
+    notices.Attach(rig.backend);
+    const auto h = rig.Open(EmulatedProduct::Keyboard);
+    rig.BeginOn(h);
 
-    EXPECT_FALSE(bench.Exchange(h, Write(8, {0x12})));
-    EXPECT_EQ(bench.backend.Flash(EmulatedProduct::Keyboard)[8], 0xFF);
+    EXPECT_FALSE(rig.Exchange(h, Write(8, {0x12})));
+    EXPECT_EQ(rig.backend.Flash(EmulatedProduct::Keyboard)[8], 0xFF);
     ASSERT_TRUE(notices.WaitForCount(2));
     EXPECT_EQ(notices.Codes(), (std::vector<std::uint32_t>{kDeviceRemoveComplete, kDeviceArrival}));
-    EXPECT_FALSE(bench.Exchange(h, DeviceVersionQuery()));
+    EXPECT_FALSE(rig.Exchange(h, DeviceVersionQuery()));
 
-    const auto fresh = bench.Open(EmulatedProduct::Keyboard);
-    EXPECT_EQ(Status(*bench.Exchange(fresh, Write(8, {0x12}))), 1);  // must begin again
-    EXPECT_EQ(bench.backend.Version(EmulatedProduct::Keyboard), 0x0064u);
+    const auto fresh = rig.Open(EmulatedProduct::Keyboard);
+    EXPECT_EQ(Status(*rig.Exchange(fresh, Write(8, {0x12}))), 1);  // must begin again
+    EXPECT_EQ(rig.backend.Version(EmulatedProduct::Keyboard), 0x0064u);
 }
 
 TEST(Faults, RadioDropLosesEitherTheWirelessRequestOrItsReply)
@@ -134,12 +134,12 @@ TEST(Faults, RadioDropLosesEitherTheWirelessRequestOrItsReply)
     int carriedOut = 0;
     const int seeds = 16;
     for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
-        Bench bench(WithFaults({At(FaultKind::RadioDrop, 2)}, seed));
-        const auto dongle = bench.Open(EmulatedProduct::Dongle);
-        bench.BeginOn(dongle, 6);
-        EXPECT_FALSE(bench.Exchange(dongle, Write(8, {0x12}, 6)));
-        if (bench.backend.Flash(EmulatedProduct::Keyboard)[8] == 0x12) ++carriedOut;
-        EXPECT_TRUE(bench.Exchange(dongle, Write(8, {0x12}, 6)));
+        EmulatorRig rig(WithFaults({At(FaultKind::RadioDrop, 2)}, seed));
+        const auto dongle = rig.Open(EmulatedProduct::Dongle);
+        rig.BeginOn(dongle, 6);
+        EXPECT_FALSE(rig.Exchange(dongle, Write(8, {0x12}, 6)));
+        if (rig.backend.Flash(EmulatedProduct::Keyboard)[8] == 0x12) ++carriedOut;
+        EXPECT_TRUE(rig.Exchange(dongle, Write(8, {0x12}, 6)));
     }
     EXPECT_GT(carriedOut, 0);
     EXPECT_LT(carriedOut, seeds);
@@ -148,10 +148,10 @@ TEST(Faults, RadioDropLosesEitherTheWirelessRequestOrItsReply)
 TEST(Faults, ProbabilisticFaultsRepeatForOneSeedAndDifferForAnother)
 {
     auto pattern = [](std::uint64_t seed) {
-        Bench bench(WithFaults({Chance(FaultKind::DropReply, 0.3)}, seed));
-        const auto h = bench.Open(EmulatedProduct::Keyboard);
+        EmulatorRig rig(WithFaults({Chance(FaultKind::DropReply, 0.3)}, seed));
+        const auto h = rig.Open(EmulatedProduct::Keyboard);
         std::vector<bool> answered;
-        for (int i = 0; i < 60; ++i) answered.push_back(bench.Exchange(h, DeviceVersionQuery()).has_value());
+        for (int i = 0; i < 60; ++i) answered.push_back(rig.Exchange(h, DeviceVersionQuery()).has_value());
         return answered;
     };
     const auto first = pattern(42);
@@ -164,9 +164,9 @@ TEST(Faults, ProbabilisticFaultsRepeatForOneSeedAndDifferForAnother)
 
 TEST(Faults, OnlyCodeLimitsAFaultToOneCommand)
 {
-    Bench bench(WithFaults({Chance(FaultKind::DropReply, 1.0, 0xC3)}));
-    const auto h = bench.Open(EmulatedProduct::Keyboard);
-    EXPECT_TRUE(bench.Exchange(h, Begin()));
-    EXPECT_FALSE(bench.Exchange(h, RangeCrc(0, 16)));
-    EXPECT_TRUE(bench.Exchange(h, DeviceVersionQuery()));
+    EmulatorRig rig(WithFaults({Chance(FaultKind::DropReply, 1.0, 0xC3)}));
+    const auto h = rig.Open(EmulatedProduct::Keyboard);
+    EXPECT_TRUE(rig.Exchange(h, Begin()));
+    EXPECT_FALSE(rig.Exchange(h, RangeCrc(0, 16)));
+    EXPECT_TRUE(rig.Exchange(h, DeviceVersionQuery()));
 }

@@ -24,38 +24,38 @@ Scenario SmallFlash()
 
 TEST(FlashCommands, WriteAndsIntoUnerasedFlashAndEraseRestoresSector)
 {
-    Bench bench(SmallFlash());
+    EmulatorRig rig(SmallFlash());
     Bytes initial(FlashSize, 0xFF);
     initial[0] = 0xF0;
     initial[4096] = 0x00;  // next sector, must survive the erase of sector 0
-    bench.backend.SetFlash(EmulatedProduct::Keyboard, initial);
-    const auto h = bench.Open(EmulatedProduct::Keyboard);
-    bench.BeginOn(h);
+    rig.backend.SetFlash(EmulatedProduct::Keyboard, initial);
+    const auto h = rig.Open(EmulatedProduct::Keyboard);
+    rig.BeginOn(h);
 
-    const auto written = bench.Exchange(h, Write(0, {0x3C, 0x0F}));
+    const auto written = rig.Exchange(h, Write(0, {0x3C, 0x0F}));
     ASSERT_TRUE(written);
     EXPECT_EQ((*written)[0], 2);
     EXPECT_EQ((*written)[1], 5);
     EXPECT_EQ(Status(*written), 0);
     EXPECT_EQ(Code(*written), 3);
-    auto flash = bench.backend.Flash(EmulatedProduct::Keyboard);
+    auto flash = rig.backend.Flash(EmulatedProduct::Keyboard);
     EXPECT_EQ(flash[0], 0x30);  // 0xF0 & 0x3C: NOR only clears bits
     EXPECT_EQ(flash[1], 0x0F);
 
-    const auto erased = bench.Exchange(h, Erase(0));
+    const auto erased = rig.Exchange(h, Erase(0));
     ASSERT_TRUE(erased);
     EXPECT_EQ(Status(*erased), 0);
     EXPECT_EQ(Code(*erased), 4);
-    flash = bench.backend.Flash(EmulatedProduct::Keyboard);
+    flash = rig.backend.Flash(EmulatedProduct::Keyboard);
     EXPECT_EQ(Bytes(flash.begin(), flash.begin() + 4096), Bytes(4096, 0xFF));
     EXPECT_EQ(flash[4096], 0x00);
 
     const Bytes chunk = PatternImage(46, 1);  // a full chunk fills the report to byte 63
-    ASSERT_EQ(Status(*bench.Exchange(h, Write(FlashSize - 46, chunk))), 0);
-    flash = bench.backend.Flash(EmulatedProduct::Keyboard);
+    ASSERT_EQ(Status(*rig.Exchange(h, Write(FlashSize - 46, chunk))), 0);
+    flash = rig.backend.Flash(EmulatedProduct::Keyboard);
     EXPECT_EQ(Bytes(flash.end() - 46, flash.end()), chunk);
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).erases, 1u);
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).chunkWrites, 2u);
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Keyboard).erases, 1u);
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Keyboard).chunkWrites, 2u);
 }
 
 TEST(FlashCommands, ErasesAreRefusedUnlessBegunAlignedAndInside)
@@ -75,15 +75,15 @@ TEST(FlashCommands, ErasesAreRefusedUnlessBegunAlignedAndInside)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench(SmallFlash());
-        bench.backend.SetFlash(EmulatedProduct::Keyboard, Bytes(FlashSize, 0x00));
-        const auto h = bench.Open(EmulatedProduct::Keyboard);
-        if (c.begin) bench.BeginOn(h);
-        const auto reply = bench.Exchange(h, Erase(c.address));
+        EmulatorRig rig(SmallFlash());
+        rig.backend.SetFlash(EmulatedProduct::Keyboard, Bytes(FlashSize, 0x00));
+        const auto h = rig.Open(EmulatedProduct::Keyboard);
+        if (c.begin) rig.BeginOn(h);
+        const auto reply = rig.Exchange(h, Erase(c.address));
         ASSERT_TRUE(reply);
         EXPECT_EQ(Status(*reply), c.status);
         EXPECT_EQ(Code(*reply), 4);
-        const auto flash = bench.backend.Flash(EmulatedProduct::Keyboard);
+        const auto flash = rig.backend.Flash(EmulatedProduct::Keyboard);
         const auto ff = static_cast<std::size_t>(std::count(flash.begin(), flash.end(), 0xFF));
         EXPECT_EQ(ff, c.status == 0 ? 4096u : 0u);
     }
@@ -108,17 +108,17 @@ TEST(FlashCommands, WritesAreRefusedWithoutChangingFlash)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench(SmallFlash());
-        const auto h = bench.Open(EmulatedProduct::Keyboard);
-        if (c.begin) bench.BeginOn(h);
+        EmulatorRig rig(SmallFlash());
+        const auto h = rig.Open(EmulatedProduct::Keyboard);
+        if (c.begin) rig.BeginOn(h);
         Report request = Write(c.address, {0x00, 0x11, 0x22, 0x33});
         c.spoil(request);
-        const auto reply = bench.Exchange(h, request);
+        const auto reply = rig.Exchange(h, request);
         ASSERT_TRUE(reply);
         EXPECT_NE(Status(*reply), 0);
         EXPECT_EQ(Code(*reply), 3);
-        EXPECT_EQ(bench.backend.Flash(EmulatedProduct::Keyboard), Bytes(FlashSize, 0xFF));
-        EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).chunkWrites, 0u);
+        EXPECT_EQ(rig.backend.Flash(EmulatedProduct::Keyboard), Bytes(FlashSize, 0xFF));
+        EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Keyboard).chunkWrites, 0u);
     }
 }
 
@@ -138,13 +138,13 @@ TEST(FlashCommands, RangeCrcReportsCrc16OfTheFlashRange)
         {0, 4097, false},
         {0xFFFFFFF0u, 32, false},
     };
-    Bench bench(SmallFlash());
+    EmulatorRig rig(SmallFlash());
     const Bytes content = PatternImage(FlashSize, 3);
-    bench.backend.SetFlash(EmulatedProduct::Keyboard, content);
-    const auto h = bench.Open(EmulatedProduct::Keyboard);
+    rig.backend.SetFlash(EmulatedProduct::Keyboard, content);
+    const auto h = rig.Open(EmulatedProduct::Keyboard);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.address << "+" << c.size);
-        const auto reply = bench.Exchange(h, RangeCrc(c.address, c.size));
+        const auto reply = rig.Exchange(h, RangeCrc(c.address, c.size));
         ASSERT_TRUE(reply);
         EXPECT_EQ(Code(*reply), 0xC3);
         if (!c.accepted) {
@@ -159,8 +159,8 @@ TEST(FlashCommands, RangeCrcReportsCrc16OfTheFlashRange)
 
 TEST(FlashCommands, OtherCommandsAnswerWithTheirCodeAndUnknownOnesAreRefused)
 {
-    Bench bench;
-    const auto h = bench.Open(EmulatedProduct::Dongle);
+    EmulatorRig rig;
+    const auto h = rig.Open(EmulatedProduct::Dongle);
     const struct {
         Report request;
         std::uint16_t status;
@@ -173,7 +173,7 @@ TEST(FlashCommands, OtherCommandsAnswerWithTheirCodeAndUnknownOnesAreRefused)
         {Command(5, 0x10003, {}), 1, 0x0003},  // only the low 16 bits are echoed
     };
     for (const auto& c : cases) {
-        const auto reply = bench.Exchange(h, c.request);
+        const auto reply = rig.Exchange(h, c.request);
         ASSERT_TRUE(reply);
         EXPECT_EQ(Status(*reply), c.status);
         EXPECT_EQ(Code(*reply), c.code);
@@ -182,10 +182,10 @@ TEST(FlashCommands, OtherCommandsAnswerWithTheirCodeAndUnknownOnesAreRefused)
 
 TEST(FlashCommands, DongleProgramsItsOwnFlashOnItsCable)
 {
-    Bench bench(SmallFlash());
-    const auto h = bench.Open(EmulatedProduct::Dongle);
-    bench.BeginOn(h);
-    ASSERT_EQ(Status(*bench.Exchange(h, Write(10, {0x12}))), 0);
-    EXPECT_EQ(bench.backend.Flash(EmulatedProduct::Dongle)[10], 0x12);
-    EXPECT_EQ(bench.backend.Flash(EmulatedProduct::Keyboard), Bytes(FlashSize, 0xFF));
+    EmulatorRig rig(SmallFlash());
+    const auto h = rig.Open(EmulatedProduct::Dongle);
+    rig.BeginOn(h);
+    ASSERT_EQ(Status(*rig.Exchange(h, Write(10, {0x12}))), 0);
+    EXPECT_EQ(rig.backend.Flash(EmulatedProduct::Dongle)[10], 0x12);
+    EXPECT_EQ(rig.backend.Flash(EmulatedProduct::Keyboard), Bytes(FlashSize, 0xFF));
 }

@@ -26,27 +26,27 @@ Report Expected(std::initializer_list<std::pair<std::size_t, std::uint8_t>> byte
 
 TEST(Queries, RepliesCarryTheirMarkersAndResultsByteForByte)
 {
-    Bench bench(Versions());
-    const auto keyboard = bench.Open(EmulatedProduct::Keyboard);
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
+    EmulatorRig rig(Versions());
+    const auto keyboard = rig.Open(EmulatedProduct::Keyboard);
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
 
-    EXPECT_EQ(bench.Exchange(keyboard, DeviceVersionQuery()),
+    EXPECT_EQ(rig.Exchange(keyboard, DeviceVersionQuery()),
               Expected({{0, 2}, {1, 0x22}, {2, 0x68}, {4, 0x03}}));
-    EXPECT_EQ(bench.Exchange(dongle, DeviceVersionQuery()), Expected({{0, 2}, {1, 0x22}, {2, 0x66}}));
-    EXPECT_EQ(bench.Exchange(dongle, KeyboardQuery(10)),
+    EXPECT_EQ(rig.Exchange(dongle, DeviceVersionQuery()), Expected({{0, 2}, {1, 0x22}, {2, 0x66}}));
+    EXPECT_EQ(rig.Exchange(dongle, KeyboardQuery(10)),
               Expected({{0, 2}, {1, 4}, {2, 3}, {3, 10}, {11, 0x68}, {13, 0x03}}));
-    EXPECT_EQ(bench.Exchange(dongle, KeyboardQuery(11)), Expected({{0, 2}, {1, 4}, {2, 3}, {3, 11}, {10, 1}}));
+    EXPECT_EQ(rig.Exchange(dongle, KeyboardQuery(11)), Expected({{0, 2}, {1, 4}, {2, 3}, {3, 11}, {10, 1}}));
 
-    bench.backend.SetLinked(false);
-    EXPECT_EQ(bench.Exchange(dongle, KeyboardQuery(11)), Expected({{0, 2}, {1, 4}, {2, 3}, {3, 11}}));
-    EXPECT_EQ(bench.Exchange(dongle, KeyboardQuery(10)), Expected({{0, 2}, {1, 4}, {2, 3}, {3, 10}}));
+    rig.backend.SetLinked(false);
+    EXPECT_EQ(rig.Exchange(dongle, KeyboardQuery(11)), Expected({{0, 2}, {1, 4}, {2, 3}, {3, 11}}));
+    EXPECT_EQ(rig.Exchange(dongle, KeyboardQuery(10)), Expected({{0, 2}, {1, 4}, {2, 3}, {3, 10}}));
 }
 
 TEST(Queries, RequestsNotMeantForTheDeviceGetNoReply)
 {
-    Bench bench(Versions());
-    const auto keyboard = bench.Open(EmulatedProduct::Keyboard);
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
+    EmulatorRig rig(Versions());
+    const auto keyboard = rig.Open(EmulatedProduct::Keyboard);
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
     Report wrongId = DeviceVersionQuery();
     wrongId[0] = 0x80;
     const struct {
@@ -62,47 +62,47 @@ TEST(Queries, RequestsNotMeantForTheDeviceGetNoReply)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(bench.Exchange(c.handle, c.request));
+        EXPECT_FALSE(rig.Exchange(c.handle, c.request));
     }
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).requests, 0u);
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Dongle).requests, 0u);
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Keyboard).requests, 0u);
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Dongle).requests, 0u);
 }
 
 TEST(Relay, DongleRelaysFramedCommandsToTheKeyboardFlash)
 {
     Scenario s = FastScenario();
     s.keyboard.onCable = false;
-    Bench bench(s);
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
-    bench.BeginOn(dongle, 6);
+    EmulatorRig rig(s);
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
+    rig.BeginOn(dongle, 6);
 
-    const auto reply = bench.Exchange(dongle, Write(4, {0x5A, 0xA5}, 6));
+    const auto reply = rig.Exchange(dongle, Write(4, {0x5A, 0xA5}, 6));
     ASSERT_TRUE(reply);
     EXPECT_EQ((*reply)[1], 6);
     EXPECT_EQ(Status(*reply), 0);
     EXPECT_EQ(Code(*reply), 3);
-    EXPECT_EQ(bench.backend.Flash(EmulatedProduct::Keyboard)[4], 0x5A);
-    EXPECT_EQ(bench.backend.Flash(EmulatedProduct::Keyboard)[5], 0xA5);
-    EXPECT_EQ(bench.backend.Flash(EmulatedProduct::Dongle)[4], 0xFF);
+    EXPECT_EQ(rig.backend.Flash(EmulatedProduct::Keyboard)[4], 0x5A);
+    EXPECT_EQ(rig.backend.Flash(EmulatedProduct::Keyboard)[5], 0xA5);
+    EXPECT_EQ(rig.backend.Flash(EmulatedProduct::Dongle)[4], 0xFF);
 
-    const auto crc = bench.Exchange(dongle, RangeCrc(0, 8, 6));
+    const auto crc = rig.Exchange(dongle, RangeCrc(0, 8, 6));
     ASSERT_TRUE(crc);
-    const auto flash = bench.backend.Flash(EmulatedProduct::Keyboard);
+    const auto flash = rig.backend.Flash(EmulatedProduct::Keyboard);
     EXPECT_EQ(CrcData(*crc), Crc16(flash.data(), 8));
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).requests, 3u);
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Dongle).requests, 0u);
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Keyboard).requests, 3u);
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Dongle).requests, 0u);
 }
 
 TEST(Relay, UnlinkedKeyboardIsNotReachedAndRelinkRestoresIt)
 {
-    Bench bench;
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
-    bench.backend.SetLinked(false);
-    EXPECT_FALSE(bench.Exchange(dongle, Begin(6)));
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).requests, 0u);
+    EmulatorRig rig;
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
+    rig.backend.SetLinked(false);
+    EXPECT_FALSE(rig.Exchange(dongle, Begin(6)));
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Keyboard).requests, 0u);
 
-    bench.backend.SetLinked(true);
-    const auto reply = bench.Exchange(dongle, Begin(6));
+    rig.backend.SetLinked(true);
+    const auto reply = rig.Exchange(dongle, Begin(6));
     ASSERT_TRUE(reply);
     EXPECT_EQ(Code(*reply), 0xC1);
 }
@@ -112,13 +112,13 @@ TEST(Relay, RadioHopsLengthenOnlyWirelessExchanges)
     Scenario s = FastScenario();
     s.latencyUsPerReport = 1000;
     s.radioHopUs = 2000;
-    Bench bench(s);
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
-    bench.Exchange(dongle, DeviceVersionQuery());
-    bench.Exchange(dongle, KeyboardQuery(11));
-    bench.Exchange(dongle, Begin(6));
+    EmulatorRig rig(s);
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
+    rig.Exchange(dongle, DeviceVersionQuery());
+    rig.Exchange(dongle, KeyboardQuery(11));
+    rig.Exchange(dongle, Begin(6));
 
-    const auto transcript = bench.backend.Transcript();
+    const auto transcript = rig.backend.Transcript();
     ASSERT_EQ(transcript.size(), 6u);
     const double expectedMs[] = {1.0, 5.0, 5.0};  // USB frame, plus a hop each way over the radio
     for (std::size_t i = 0; i < 3; ++i) {

@@ -30,28 +30,28 @@ bool Lists(EmulatorBackend& backend, const std::string& path)
 TEST(Restart, ReplyComesFirstThenDeviceLeavesAndItsHandlesDie)
 {
     NoticeLog notices;
-    Bench bench(WithRestartDelay(NeverBackMs));
-    notices.Attach(bench.backend);
-    const auto h = bench.Open(EmulatedProduct::Keyboard);
-    const auto other = bench.Open(EmulatedProduct::Keyboard, 0);
+    EmulatorRig rig(WithRestartDelay(NeverBackMs));
+    notices.Attach(rig.backend);
+    const auto h = rig.Open(EmulatedProduct::Keyboard);
+    const auto other = rig.Open(EmulatedProduct::Keyboard, 0);
 
-    const auto reply = bench.Exchange(h, Restart());
+    const auto reply = rig.Exchange(h, Restart());
     ASSERT_TRUE(reply);
     EXPECT_EQ(Status(*reply), 0);
     EXPECT_EQ(Code(*reply), 7);
     ASSERT_TRUE(notices.WaitForCount(1));
     EXPECT_EQ(notices.Codes(), std::vector<std::uint32_t>{kDeviceRemoveComplete});
 
-    EXPECT_FALSE(bench.backend.Present(EmulatedProduct::Keyboard));
-    EXPECT_FALSE(Lists(bench.backend, PathOf(EmulatedProduct::Keyboard)));
-    EXPECT_TRUE(Lists(bench.backend, PathOf(EmulatedProduct::Dongle)));
-    EXPECT_EQ(bench.Open(EmulatedProduct::Keyboard), kNoDevice);
+    EXPECT_FALSE(rig.backend.Present(EmulatedProduct::Keyboard));
+    EXPECT_FALSE(Lists(rig.backend, PathOf(EmulatedProduct::Keyboard)));
+    EXPECT_TRUE(Lists(rig.backend, PathOf(EmulatedProduct::Dongle)));
+    EXPECT_EQ(rig.Open(EmulatedProduct::Keyboard), kNoDevice);
     const Report query = DeviceVersionQuery();
-    EXPECT_EQ(bench.backend.Write(h, query.data(), query.size(), 10), -1);
-    EXPECT_EQ(bench.backend.Write(other, query.data(), query.size(), 10), -1);
+    EXPECT_EQ(rig.backend.Write(h, query.data(), query.size(), 10), -1);
+    EXPECT_EQ(rig.backend.Write(other, query.data(), query.size(), 10), -1);
     Report buffer;
     buffer.fill(0xAA);
-    EXPECT_EQ(bench.backend.Read(h, buffer.data(), buffer.size(), -1), -1);  // fails at once, even unbounded
+    EXPECT_EQ(rig.backend.Read(h, buffer.data(), buffer.size(), -1), -1);  // fails at once, even unbounded
     EXPECT_EQ(buffer[0], 0xAA);
 }
 
@@ -73,26 +73,26 @@ TEST(Restart, DeviceReturnsWithTheVersionItCameBackWith)
         NoticeLog notices;
         Scenario s = WithRestartDelay(1500);
         s.keyboard.versionAfterRestart = c.override;
-        Bench bench(s);
-        notices.Attach(bench.backend);
-        const auto h = bench.Open(EmulatedProduct::Keyboard);
-        bench.BeginOn(h);
+        EmulatorRig rig(s);
+        notices.Attach(rig.backend);
+        const auto h = rig.Open(EmulatedProduct::Keyboard);
+        rig.BeginOn(h);
         if (c.finish) {
-            ASSERT_EQ(Status(*bench.Exchange(h, Finish(8192, 0x00020069))), 0);
+            ASSERT_EQ(Status(*rig.Exchange(h, Finish(8192, 0x00020069))), 0);
         }
-        bench.Exchange(h, Restart());
+        rig.Exchange(h, Restart());
 
         ASSERT_TRUE(notices.WaitForCount(2));
         EXPECT_EQ(notices.Codes(), (std::vector<std::uint32_t>{kDeviceRemoveComplete, kDeviceArrival}));
-        EXPECT_EQ(bench.backend.Version(EmulatedProduct::Keyboard), c.expected);
+        EXPECT_EQ(rig.backend.Version(EmulatedProduct::Keyboard), c.expected);
         const Report query = DeviceVersionQuery();
-        EXPECT_EQ(bench.backend.Write(h, query.data(), query.size(), 10), -1);  // old handle stays dead
+        EXPECT_EQ(rig.backend.Write(h, query.data(), query.size(), 10), -1);  // old handle stays dead
 
-        const auto fresh = bench.Open(EmulatedProduct::Keyboard);
+        const auto fresh = rig.Open(EmulatedProduct::Keyboard);
         ASSERT_NE(fresh, kNoDevice);
-        EXPECT_EQ(GetU32(&(*bench.Exchange(fresh, query))[2]), c.expected);
+        EXPECT_EQ(GetU32(&(*rig.Exchange(fresh, query))[2]), c.expected);
         // The update has to be begun again after a start.
-        EXPECT_EQ(Status(*bench.Exchange(fresh, Erase(0))), 1);
+        EXPECT_EQ(Status(*rig.Exchange(fresh, Erase(0))), 1);
     }
 }
 
@@ -101,17 +101,17 @@ TEST(Restart, WirelessRestartUnlinksTheKeyboardWhileTheDongleStays)
     NoticeLog notices;
     Scenario s = WithRestartDelay(NeverBackMs);
     s.keyboard.onCable = false;
-    Bench bench(s);
-    notices.Attach(bench.backend);
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
+    EmulatorRig rig(s);
+    notices.Attach(rig.backend);
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
 
-    ASSERT_EQ(Code(*bench.Exchange(dongle, Restart(6))), 7);
-    ASSERT_TRUE(WaitFor([&] { return !bench.backend.Linked(); }));
-    EXPECT_EQ((*bench.Exchange(dongle, KeyboardQuery(11)))[10], 0);
-    EXPECT_EQ(GetU32(&(*bench.Exchange(dongle, KeyboardQuery(10)))[11]), 0u);
-    EXPECT_FALSE(bench.Exchange(dongle, Begin(6)));
-    EXPECT_TRUE(bench.backend.Present(EmulatedProduct::Dongle));
-    EXPECT_TRUE(bench.Exchange(dongle, DeviceVersionQuery()));  // the dongle's handle lives on
+    ASSERT_EQ(Code(*rig.Exchange(dongle, Restart(6))), 7);
+    ASSERT_TRUE(WaitFor([&] { return !rig.backend.Linked(); }));
+    EXPECT_EQ((*rig.Exchange(dongle, KeyboardQuery(11)))[10], 0);
+    EXPECT_EQ(GetU32(&(*rig.Exchange(dongle, KeyboardQuery(10)))[11]), 0u);
+    EXPECT_FALSE(rig.Exchange(dongle, Begin(6)));
+    EXPECT_TRUE(rig.backend.Present(EmulatedProduct::Dongle));
+    EXPECT_TRUE(rig.Exchange(dongle, DeviceVersionQuery()));  // the dongle's handle lives on
     EXPECT_TRUE(notices.Codes().empty());
 }
 
@@ -119,45 +119,45 @@ TEST(Restart, WirelessRestartRelinksWithTheFinishedVersion)
 {
     Scenario s = WithRestartDelay(1500);
     s.keyboard.onCable = false;
-    Bench bench(s);
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
-    bench.BeginOn(dongle, 6);
-    bench.Exchange(dongle, Finish(4096, 0x0069, 6));
-    bench.Exchange(dongle, Restart(6));
+    EmulatorRig rig(s);
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
+    rig.BeginOn(dongle, 6);
+    rig.Exchange(dongle, Finish(4096, 0x0069, 6));
+    rig.Exchange(dongle, Restart(6));
 
-    ASSERT_TRUE(WaitFor([&] { return bench.backend.Stats(EmulatedProduct::Keyboard).restarts == 1; }));
-    EXPECT_EQ((*bench.Exchange(dongle, KeyboardQuery(11)))[10], 1);
-    EXPECT_EQ(GetU32(&(*bench.Exchange(dongle, KeyboardQuery(10)))[11]), 0x0069u);
-    EXPECT_EQ(bench.backend.Version(EmulatedProduct::Dongle), 0x0064u);
+    ASSERT_TRUE(WaitFor([&] { return rig.backend.Stats(EmulatedProduct::Keyboard).restarts == 1; }));
+    EXPECT_EQ((*rig.Exchange(dongle, KeyboardQuery(11)))[10], 1);
+    EXPECT_EQ(GetU32(&(*rig.Exchange(dongle, KeyboardQuery(10)))[11]), 0x0069u);
+    EXPECT_EQ(rig.backend.Version(EmulatedProduct::Dongle), 0x0064u);
 }
 
 TEST(Restart, KeyboardOnCableAndLinkedLeavesBoth)
 {
     NoticeLog notices;
-    Bench bench(WithRestartDelay(NeverBackMs));
-    notices.Attach(bench.backend);
-    const auto keyboard = bench.Open(EmulatedProduct::Keyboard);
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
+    EmulatorRig rig(WithRestartDelay(NeverBackMs));
+    notices.Attach(rig.backend);
+    const auto keyboard = rig.Open(EmulatedProduct::Keyboard);
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
 
-    bench.Exchange(keyboard, Restart());
+    rig.Exchange(keyboard, Restart());
     ASSERT_TRUE(notices.WaitForCount(1));
-    EXPECT_FALSE(bench.backend.Present(EmulatedProduct::Keyboard));
-    EXPECT_FALSE(bench.backend.Linked());
-    EXPECT_EQ((*bench.Exchange(dongle, KeyboardQuery(11)))[10], 0);
+    EXPECT_FALSE(rig.backend.Present(EmulatedProduct::Keyboard));
+    EXPECT_FALSE(rig.backend.Linked());
+    EXPECT_EQ((*rig.Exchange(dongle, KeyboardQuery(11)))[10], 0);
 }
 
 TEST(Restart, DongleRestartLeavesTheKeyboardRunning)
 {
     NoticeLog notices;
-    Bench bench(WithRestartDelay(1500));
-    notices.Attach(bench.backend);
-    const auto dongle = bench.Open(EmulatedProduct::Dongle);
-    bench.Exchange(dongle, Restart());
+    EmulatorRig rig(WithRestartDelay(1500));
+    notices.Attach(rig.backend);
+    const auto dongle = rig.Open(EmulatedProduct::Dongle);
+    rig.Exchange(dongle, Restart());
 
     ASSERT_TRUE(notices.WaitForCount(2));
     EXPECT_EQ(notices.Codes(), (std::vector<std::uint32_t>{kDeviceRemoveComplete, kDeviceArrival}));
-    EXPECT_TRUE(bench.backend.Present(EmulatedProduct::Keyboard));
-    EXPECT_TRUE(bench.backend.Linked());
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Dongle).restarts, 1u);
-    EXPECT_EQ(bench.backend.Stats(EmulatedProduct::Keyboard).restarts, 0u);
+    EXPECT_TRUE(rig.backend.Present(EmulatedProduct::Keyboard));
+    EXPECT_TRUE(rig.backend.Linked());
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Dongle).restarts, 1u);
+    EXPECT_EQ(rig.backend.Stats(EmulatedProduct::Keyboard).restarts, 0u);
 }

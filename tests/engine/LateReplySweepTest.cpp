@@ -11,7 +11,7 @@
 // image; a late reply alone costs a retry, never the update.
 #include <ostream>
 
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 #include "protocol/Products.h"
 
 namespace {
@@ -38,7 +38,7 @@ FaultRule At(FaultKind kind, std::uint32_t request)
     return {kind, DeviceSelector::Keyboard, request, 1, 0.0, -1};
 }
 
-class LateReplySweep : public UpdateBench, public ::testing::WithParamInterface<Layout> {
+class LateReplySweep : public UpdateRig, public ::testing::WithParamInterface<Layout> {
 protected:
     // Two blocks of equal content: both differ from a blank device, or only
     // the second when the first is already there.
@@ -65,7 +65,7 @@ protected:
         Start(scenario);
         if (layout.wireless) SelectWireless();
         Update(file_->Path());
-        return dlg->Outcome() == UpdateOutcome::Succeeded && !ui.BoxTexts().empty() &&
+        return logic->Outcome() == UpdateOutcome::Succeeded && !ui.BoxTexts().empty() &&
                ui.BoxTexts().back() == Success;
     }
 

@@ -32,29 +32,29 @@ EmulatedProduct UpdatedProduct(const FaultSchedule& schedule)
 }
 
 // The click, the confirmation, and the worker's end.
-void ClickUpdate(CUpdateDlg& dlg, ScriptedServices& ui, const std::string& path)
+void ClickUpdate(CUpdateDlg& logic, ScriptedServices& ui, const std::string& path)
 {
     ui.AnswerFileDialog(path);
     ui.AnswerBoxes({IDOK});
-    dlg.StartUpdate();
-    dlg.WaitForUpdate();
+    logic.StartUpdate();
+    logic.WaitForUpdate();
 }
 
-void RecordEnd(const FaultSchedule& schedule, const std::vector<std::uint8_t>& image, CUpdateDlg& dlg,
+void RecordEnd(const FaultSchedule& schedule, const std::vector<std::uint8_t>& image, CUpdateDlg& logic,
                ScriptedServices& ui, EmulatorBackend& emulator, RunRecord& record)
 {
-    record.outcome = dlg.Outcome();
+    record.outcome = logic.Outcome();
     record.boxes = ui.BoxTexts();
     record.events = ui.Events();
     auto flash = emulator.Flash(UpdatedProduct(schedule));
     flash.resize(image.size());
     record.flashEqualsImage = flash == image;
     record.deviceVersion = emulator.Version(UpdatedProduct(schedule));
-    record.reportedVersion = dlg.ReportedVersion();
+    record.reportedVersion = logic.ReportedVersion();
     record.updateButtonEnabled = ui.Enabled(IDC_UPDATE);
     record.wiredRadioEnabled = ui.Enabled(IDC_WIRED);
     record.wirelessRadioEnabled = ui.Enabled(IDC_WIRELESS);
-    record.updating = (dlg.Phase() == DialogPhase::Updating);
+    record.updating = (logic.Phase() == DialogPhase::Updating);
 }
 
 }  // namespace
@@ -68,23 +68,23 @@ RunRecord RunSchedule(const FaultSchedule& schedule, double timeScale, double wa
     ui.SetSleepScale(timeScale);
     RunRecord record;
     {
-        CUpdateDlg dlg(ui, emulator);
-        dlg.SetChunkRetryLimit(20);
+        CUpdateDlg logic(ui, emulator);
+        logic.SetChunkRetryLimit(20);
         const auto limit = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(watchdogEmulatedSeconds * timeScale));
         Watchdog watchdog(limit, [&] { ReportHang(schedule, ui, watchdogEmulatedSeconds); });
-        dlg.OnInitDialog();
+        logic.OnInitDialog();
         if (schedule.Wireless()) {
             ui.CheckRadio(IDC_WIRELESS);
-            dlg.OnWirelessRoute();
+            logic.OnWirelessRoute();
         }
         const auto started = Clock::now();
-        ClickUpdate(dlg, ui, file.Path());
+        ClickUpdate(logic, ui, file.Path());
         record.emulatedSeconds = std::chrono::duration<double>(Clock::now() - started).count() / timeScale;
-        record.workerStarted = dlg.Worker() != kNoThread;
-        RecordEnd(schedule, image, dlg, ui, emulator, record);
+        record.workerStarted = logic.Worker() != kNoThread;
+        RecordEnd(schedule, image, logic, ui, emulator, record);
         // The wireless route polls the dongle again after an update.
-        if (dlg.Poll().HasThread()) dlg.OnWiredRoute();
+        if (logic.Poll().HasThread()) logic.OnWiredRoute();
         ui.JoinAll();
     }
     return record;

@@ -58,16 +58,16 @@ TEST(ReturnWait, ADongleThatStopsAnsweringIsGivenUpWithinTheMinuteTheMessageName
         if (box.text == NotBack) queriesWhenGivenUp = LinkQueriesAfterRestart(emulator.Transcript());
     });
     {
-        CUpdateDlg dlg(ui, emulator);
-        dlg.SetChunkRetryLimit(20);
-        dlg.OnInitDialog();
+        CUpdateDlg logic(ui, emulator);
+        logic.SetChunkRetryLimit(20);
+        logic.OnInitDialog();
         ui.CheckRadio(IDC_WIRELESS);  // no route click, so no poll: the dongle's requests stay countable
         ui.AnswerFileDialog(file.Path());
         ui.AnswerBoxes({IDOK});
-        dlg.StartUpdate();
-        dlg.WaitForUpdate();
-        EXPECT_EQ(dlg.Outcome(), UpdateOutcome::DeviceNotBack);
-        if (dlg.Poll().HasThread()) dlg.OnWiredRoute();
+        logic.StartUpdate();
+        logic.WaitForUpdate();
+        EXPECT_EQ(logic.Outcome(), UpdateOutcome::DeviceNotBack);
+        if (logic.Poll().HasThread()) logic.OnWiredRoute();
         ui.JoinAll();
     }
     // Each unanswered query costs a read wait of a second: a minute holds at most 60.

@@ -9,34 +9,34 @@
 #include "records/RecordText.h"
 #include "records/UpdateRecording.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 
 namespace {
 
-class DialogRecording : public UpdateBench {
+class DialogRecording : public UpdateRig {
 protected:
-    // The dialog of UpdateBench, rebuilt over the recording layers.
+    // The dialog of UpdateRig, rebuilt over the recording layers.
     void StartRecording(const std::string& folder)
     {
         Start();
-        dlg.reset();
+        logic.reset();
         recording = std::make_unique<UpdateRecording>(*hooked, ui, RecordStore(folder));
-        dlg = std::make_unique<CUpdateDlg>(ui, *hooked);
-        dlg->SetUpdateChannels(recording->Backend(), recording->Services());
-        dlg->SetUpdateObserver(&recording->Observer());
-        dlg->OnInitDialog();
+        logic = std::make_unique<CUpdateDlg>(ui, *hooked);
+        logic->SetUpdateChannels(recording->Backend(), recording->Services());
+        logic->SetUpdateObserver(&recording->Observer());
+        logic->OnInitDialog();
     }
 
     void TearDown() override
     {
-        if (dlg) {
+        if (logic) {
             WaitForWorker();
-            if (dlg->Poll().HasThread()) dlg->OnWiredRoute();
+            if (logic->Poll().HasThread()) logic->OnWiredRoute();
         }
         ui.JoinAll();
-        dlg.reset();
+        logic.reset();
         recording.reset();
-        UpdateBench::TearDown();
+        UpdateRig::TearDown();
     }
 
     std::vector<UpdateRecord> Records(const std::string& folder)
@@ -60,14 +60,14 @@ TEST_F(DialogRecording, HoldsWhatWentOverTheWireAndWhatTheUserRead)
     StartRecording(state.Dir());
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
     Update(file.Path());
-    ASSERT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+    ASSERT_EQ(logic->Outcome(), UpdateOutcome::Succeeded);
 
     const std::vector<UpdateRecord> records = Records(state.Dir());
     ASSERT_EQ(records.size(), 1u);
     const UpdateRecord& record = records[0];
     EXPECT_EQ(record.outcome, UpdateOutcome::Succeeded);
     EXPECT_EQ(record.reportedVersion, 105u);
-    EXPECT_EQ(record.versionBefore, dlg->DeviceVersion());
+    EXPECT_EQ(record.versionBefore, logic->DeviceVersion());
     EXPECT_EQ(record.route, Route::Wired);
     // The name, never the folder the user keeps it in.
     EXPECT_EQ(record.fileName, std::filesystem::path(file.Path()).filename().string());
@@ -103,7 +103,7 @@ TEST_F(DialogRecording, CancelledConfirmationLeavesNoRecord)
     StartRecording(state.Dir());
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
     Update(file.Path(), {IDCANCEL});
-    ASSERT_EQ(dlg->Outcome(), UpdateOutcome::Cancelled);
+    ASSERT_EQ(logic->Outcome(), UpdateOutcome::Cancelled);
     EXPECT_TRUE(RecordStore(state.Dir()).List().empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(DialogRecording, FailedUpdateIsRecordedWithItsOutcome)
     StartRecording(state.Dir());
     TempFirmwareFile file(105, 0, DonglePid + 1, PatternImage(100));  // no such device
     Update(file.Path());
-    ASSERT_EQ(dlg->Outcome(), UpdateOutcome::NotSupported);
+    ASSERT_EQ(logic->Outcome(), UpdateOutcome::NotSupported);
     const std::vector<UpdateRecord> records = Records(state.Dir());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].outcome, UpdateOutcome::NotSupported);
@@ -126,7 +126,7 @@ TEST_F(DialogRecording, UnwritableFolderChangesNothingAndIsSaidOnce)
     StartRecording(state.Path("file") + "/records");
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
     Update(file.Path());
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::Succeeded);
     const std::vector<std::string> lines = ui.DebugLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("record was not kept"), std::string::npos) << lines[0];

@@ -10,7 +10,7 @@
 #include "records/ReplayBackend.h"
 #include "records/UpdateRecording.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 
 namespace {
 
@@ -41,34 +41,34 @@ private:
     ReplayBackend& player_;
 };
 
-class SearchedRecord : public UpdateBench {
+class SearchedRecord : public UpdateRig {
 protected:
     void TearDown() override
     {
-        if (dlg) WaitForWorker();
+        if (logic) WaitForWorker();
         ui.JoinAll();
-        dlg.reset();
+        logic.reset();
         recording.reset();
         searching.reset();
-        UpdateBench::TearDown();
+        UpdateRig::TearDown();
     }
 
     // One wired update through the one-call search, recorded; its record.
     UpdateRecord RecordedUpdate(const std::string& firmware)
     {
         Start();
-        dlg.reset();
+        logic.reset();
         searching = std::make_unique<SearchingBackend>(*hooked);
         recording = std::make_unique<UpdateRecording>(*searching, ui, RecordStore(state.Dir()));
-        dlg = std::make_unique<CUpdateDlg>(ui, *searching);
-        dlg->SetUpdateChannels(recording->Backend(), recording->Services());
-        dlg->SetUpdateObserver(&recording->Observer());
-        dlg->OnInitDialog();
+        logic = std::make_unique<CUpdateDlg>(ui, *searching);
+        logic->SetUpdateChannels(recording->Backend(), recording->Services());
+        logic->SetUpdateObserver(&recording->Observer());
+        logic->OnInitDialog();
         Update(firmware);
-        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+        EXPECT_EQ(logic->Outcome(), UpdateOutcome::Succeeded);
         WaitForWorker();
         ui.JoinAll();
-        dlg.reset();
+        logic.reset();
         UpdateRecord record;
         std::string error;
         const std::vector<StoredRecord> kept = RecordStore(state.Dir()).List();
@@ -99,16 +99,16 @@ TEST_F(SearchedRecord, ReplaysThroughAListingToItsEnd)
     // The replay: the same dialog on the record, with the same firmware file.
     ReplayBackend player(record);
     ReplayedBoxes boxes(ui, player);
-    dlg = std::make_unique<CUpdateDlg>(boxes, player);
-    dlg->SetUpdateObserver(&player);
-    dlg->OnInitDialog();
+    logic = std::make_unique<CUpdateDlg>(boxes, player);
+    logic->SetUpdateObserver(&player);
+    logic->OnInitDialog();
     Update(file.Path());
     const std::optional<std::string> verdict = player.Verdict();
     EXPECT_FALSE(verdict.has_value()) << *verdict;
     std::size_t writes = 0;
     for (const RecordEvent& event : record.events) writes += event.kind == RecordEventKind::Write ? 1 : 0;
     EXPECT_EQ(player.Exchanges(), writes);
-    dlg.reset();  // before the replay's services and devices it was built on go
+    logic.reset();  // before the replay's services and devices it was built on go
 }
 
 }  // namespace

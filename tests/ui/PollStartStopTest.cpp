@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "protocol/Queries.h"
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 #include "protocol/Products.h"
 
 namespace {
@@ -93,7 +93,7 @@ private:
 
 }  // namespace
 
-class PollStartStop : public UpdateBench {
+class PollStartStop : public UpdateRig {
 protected:
     // As Start, with the dialog on a WaitWatch.
     void StartWatched(Scenario scenario)
@@ -102,9 +102,9 @@ protected:
         emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
         hooked = std::make_unique<HookedBackend>(*emulator);
         watch = std::make_unique<WaitWatch>(*hooked);
-        dlg = std::make_unique<CUpdateDlg>(ui, *watch);
-        watch->Follow(dlg->Poll());
-        dlg->OnInitDialog();
+        logic = std::make_unique<CUpdateDlg>(ui, *watch);
+        watch->Follow(logic->Poll());
+        logic->OnInitDialog();
     }
 
     // The user's click on the wireless radio, handled on the worker thread at
@@ -119,7 +119,7 @@ protected:
         std::atomic<bool> clicked{false};
         ui.OnEnable([&](ControlHandle control, int enable) {
             if (control != IDC_WIRELESS || enable == 0 || clicked.exchange(true)) return;
-            if (updateFlagCleared) dlg->Life().Apply(DialogEvent::UpdateEnded);  // as if the worker were one step further on
+            if (updateFlagCleared) logic->Life().Apply(DialogEvent::UpdateEnded);  // as if the worker were one step further on
             SelectWireless();
         });
         Update(file.Path());
@@ -127,12 +127,12 @@ protected:
         ASSERT_TRUE(clicked.load());
         EXPECT_EQ(ui.BoxTexts().back(), Success);
         EXPECT_LE(ui.MaxRunningThreads(), 2) << "the worker and more than one poll thread at once";
-        ASSERT_TRUE(dlg->Poll().HasThread());
+        ASSERT_TRUE(logic->Poll().HasThread());
         emulator->SetLinked(false);
         EXPECT_TRUE(Eventually([&] { return !ui.Enabled(IDC_UPDATE); })) << "no poll follows the link";
         ui.CheckRadio(IDC_WIRED);
-        dlg->OnWiredRoute();
-        EXPECT_FALSE(dlg->Poll().HasThread());
+        logic->OnWiredRoute();
+        EXPECT_FALSE(logic->Poll().HasThread());
         EXPECT_TRUE(Eventually([&] { return ui.RunningThreads() == 0; })) << "a poll thread outlived the stop";
         EXPECT_EQ(ui.UnreleasedThreads(), 1u) << "a thread handle besides the worker's was lost";
     }
@@ -187,7 +187,7 @@ TEST_F(PollStartStop, AStopDuringASilentDonglesProbeEndsItWithoutAnotherWait)
             });
             ui.AnswerFileDialog(file.Path());
             ui.AnswerBoxes({IDOK});
-            dlg->StartUpdate();
+            logic->StartUpdate();
         } else {
             emulator->SetSilent(EmulatedProduct::Dongle, true);
             watch->Arm();
@@ -197,7 +197,7 @@ TEST_F(PollStartStop, AStopDuringASilentDonglesProbeEndsItWithoutAnotherWait)
         const std::size_t before = ui.Events().size();
         watch->Click();
         ui.CheckRadio(IDC_WIRED);
-        dlg->OnWiredRoute();
+        logic->OnWiredRoute();
         const auto events = ui.Events();
         EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(before), events.end()), c.clickEvents);
         EXPECT_LE(watch->WaitsAfterStop(), 1) << "the probe went on waiting for replies after the stop";

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 #include "protocol/Products.h"
 
-TEST_F(UpdateBench, WiredButtonFollowsTheAttachedProducts)
+TEST_F(UpdateRig, WiredButtonFollowsTheAttachedProducts)
 {
     struct Case {
         const char* name;
@@ -31,7 +31,7 @@ TEST_F(UpdateBench, WiredButtonFollowsTheAttachedProducts)
     }
 }
 
-TEST_F(UpdateBench, DeviceNoticesReevaluateTheWiredButtonOnly)
+TEST_F(UpdateRig, DeviceNoticesReevaluateTheWiredButtonOnly)
 {
     Scenario scenario = FastScenario();
     scenario.keyboard.onCable = false;
@@ -40,28 +40,28 @@ TEST_F(UpdateBench, DeviceNoticesReevaluateTheWiredButtonOnly)
     EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
     emulator->SetOnCable(EmulatedProduct::Keyboard, true);
     for (std::uint32_t code : {0x0018u, 0x8001u}) {  // other codes change nothing, and answer TRUE
-        EXPECT_EQ(dlg->OnDeviceChange(code, 0), 1);
+        EXPECT_EQ(logic->OnDeviceChange(code, 0), 1);
         EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
     }
-    EXPECT_EQ(dlg->OnDeviceChange(0x8000, 0), 1);
+    EXPECT_EQ(logic->OnDeviceChange(0x8000, 0), 1);
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
     emulator->SetOnCable(EmulatedProduct::Keyboard, false);
-    dlg->OnDeviceChange(0x12348004, 0);  // the low 16 bits decide
+    logic->OnDeviceChange(0x12348004, 0);  // the low 16 bits decide
     EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
     emulator->SetOnCable(EmulatedProduct::Keyboard, true);
-    dlg->OnDeviceChange(7, 0);
+    logic->OnDeviceChange(7, 0);
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
 
     // During an update the check leaves the button alone.
-    dlg->Life().Apply(DialogEvent::UpdateClicked);
-    dlg->Life().Apply(DialogEvent::UserConfirmed);
+    logic->Life().Apply(DialogEvent::UpdateClicked);
+    logic->Life().Apply(DialogEvent::UserConfirmed);
     ui.EnableControl(IDC_UPDATE, 0);
-    dlg->OnDeviceChange(0x8000, 0);
+    logic->OnDeviceChange(0x8000, 0);
     EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
-    dlg->Life().Apply(DialogEvent::UpdateEnded);
+    logic->Life().Apply(DialogEvent::UpdateEnded);
 }
 
-TEST_F(UpdateBench, WirelessButtonFollowsTheKeyboardsLink)
+TEST_F(UpdateRig, WirelessButtonFollowsTheKeyboardsLink)
 {
     Scenario scenario = FastScenario();
     scenario.keyboardLinked = false;
@@ -78,7 +78,7 @@ TEST_F(UpdateBench, WirelessButtonFollowsTheKeyboardsLink)
 
     // A device notice changes nothing in the wireless route.
     emulator->SetLinked(false);
-    dlg->OnDeviceChange(0x8000, 0);
+    logic->OnDeviceChange(0x8000, 0);
     EXPECT_FALSE(ui.Enabled(IDC_UPDATE));
 
     // Without a dongle the button keeps its last state.
@@ -90,14 +90,14 @@ TEST_F(UpdateBench, WirelessButtonFollowsTheKeyboardsLink)
     EXPECT_EQ(std::count(events.begin() + static_cast<long>(before), events.end(), "enable 1007 0"), 0);
 }
 
-TEST_F(UpdateBench, ThereIsNeverMoreThanOnePollThreadAndAStoppedPollChangesNothing)
+TEST_F(UpdateRig, ThereIsNeverMoreThanOnePollThreadAndAStoppedPollChangesNothing)
 {
     Start();
     for (int click = 0; click < 5; ++click) SelectWireless();  // the checked radio clicked again
     EXPECT_EQ(ui.MaxRunningThreads(), 1);
     ui.CheckRadio(IDC_WIRED);
-    dlg->OnWiredRoute();
-    EXPECT_FALSE(dlg->Poll().HasThread());
+    logic->OnWiredRoute();
+    EXPECT_FALSE(logic->Poll().HasThread());
     EXPECT_EQ(ui.RunningThreads(), 0);
     EXPECT_EQ(ui.Text(IDC_STEPS).rfind("1. Update the keyboard:", 0), 0u);
     // Nothing more comes from the stopped poll, whatever the dongle does.
@@ -107,7 +107,7 @@ TEST_F(UpdateBench, ThereIsNeverMoreThanOnePollThreadAndAStoppedPollChangesNothi
     EXPECT_EQ(ui.Events(), before);
 }
 
-TEST_F(UpdateBench, NoProbeOfTheDongleOverlapsAWirelessUpdate)
+TEST_F(UpdateRig, NoProbeOfTheDongleOverlapsAWirelessUpdate)
 {
     Scenario scenario = FastScenario();
     scenario.keyboard.onCable = false;
@@ -121,21 +121,21 @@ TEST_F(UpdateBench, NoProbeOfTheDongleOverlapsAWirelessUpdate)
     std::atomic<std::thread::id> worker{};
     hooked->beforeWrite = [&](const std::uint8_t* report) {
         if (GetU32(report + 2) == CmdBeginUpdate && report[1] != TargetKeyboardQuery) worker = std::this_thread::get_id();
-        if (dlg->Phase() == DialogPhase::Updating && (dlg->Poll().HasThread() || std::this_thread::get_id() != worker))
+        if (logic->Phase() == DialogPhase::Updating && (logic->Poll().HasThread() || std::this_thread::get_id() != worker))
             pollDuringUpdate = true;
     };
     SelectWireless();
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
     ui.AnswerFileDialog(file.Path());
     ui.AnswerBoxes({IDOK});
-    dlg->StartUpdate();
+    logic->StartUpdate();
     WaitForWorker();
     EXPECT_FALSE(pollDuringUpdate);
     EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
-    EXPECT_TRUE(dlg->Poll().HasThread());  // back on after the update
+    EXPECT_TRUE(logic->Poll().HasThread());  // back on after the update
 }
 
-TEST_F(UpdateBench, AWirelessUpdateEndingWithoutDongleStartsNoPoll)
+TEST_F(UpdateRig, AWirelessUpdateEndingWithoutDongleStartsNoPoll)
 {
     Scenario scenario = FastScenario();
     scenario.keyboard.onCable = false;
@@ -147,12 +147,12 @@ TEST_F(UpdateBench, AWirelessUpdateEndingWithoutDongleStartsNoPoll)
         if (box.text == "Update succeeded.\n") emulator->SetOnCable(EmulatedProduct::Dongle, false);
     });
     Update(file.Path());
-    EXPECT_FALSE(dlg->Poll().HasThread());
+    EXPECT_FALSE(logic->Poll().HasThread());
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
     EXPECT_TRUE(ControlsGivenBack());
 }
 
-TEST_F(UpdateBench, RouteChangedDuringTheResultStartsNoPollAfterwards)
+TEST_F(UpdateRig, RouteChangedDuringTheResultStartsNoPollAfterwards)
 {
     Scenario scenario = FastScenario();
     scenario.keyboard.onCable = false;
@@ -165,5 +165,5 @@ TEST_F(UpdateBench, RouteChangedDuringTheResultStartsNoPollAfterwards)
         if (box.text == "Update succeeded.\n") ui.CheckRadio(IDC_WIRED);
     });
     Update(file.Path());
-    EXPECT_FALSE(dlg->Poll().HasThread());
+    EXPECT_FALSE(logic->Poll().HasThread());
 }

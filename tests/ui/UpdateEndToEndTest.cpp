@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "bytes/LittleEndian.h"
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 #include "protocol/Products.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr const char* Success = "Update succeeded.\n";
 
 }  // namespace
 
-TEST_F(UpdateBench, WiredKeyboardIsProgrammedVerifiedAndComesBackWithTheFilesVersion)
+TEST_F(UpdateRig, WiredKeyboardIsProgrammedVerifiedAndComesBackWithTheFilesVersion)
 {
     Start();
     const auto image = PatternImage(12288);
@@ -22,7 +22,7 @@ TEST_F(UpdateBench, WiredKeyboardIsProgrammedVerifiedAndComesBackWithTheFilesVer
 
     EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 105u);
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::Succeeded);
     const auto boxes = ui.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Firmware Version:  1.05 and current is 1.00 \nThis writes into the keyboard, on its USB cable.\n");
@@ -30,7 +30,7 @@ TEST_F(UpdateBench, WiredKeyboardIsProgrammedVerifiedAndComesBackWithTheFilesVer
     EXPECT_EQ(boxes[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(boxes[1].text, Success);
     EXPECT_FALSE(boxes[1].caption.has_value());
-    EXPECT_EQ(boxes[1].owner, dlg.get());
+    EXPECT_EQ(boxes[1].owner, logic.get());
     EXPECT_EQ(ui.ProgressPositions(), (std::vector<int>{0, 0, 33, 66, 100}));  // set-up, request, blocks
     EXPECT_TRUE(ControlsGivenBack());
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
@@ -43,7 +43,7 @@ TEST_F(UpdateBench, WiredKeyboardIsProgrammedVerifiedAndComesBackWithTheFilesVer
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Dongle).erases, 0u);
 }
 
-TEST_F(UpdateBench, WiredDongleIsTheDeviceWhenTheFileIsForIt)
+TEST_F(UpdateRig, WiredDongleIsTheDeviceWhenTheFileIsForIt)
 {
     Scenario scenario = FastScenario();
     scenario.keyboard.onCable = false;
@@ -56,7 +56,7 @@ TEST_F(UpdateBench, WiredDongleIsTheDeviceWhenTheFileIsForIt)
     EXPECT_EQ(ui.BoxTexts().back(), Success);
 }
 
-TEST_F(UpdateBench, KeyboardThroughTheDongle)
+TEST_F(UpdateRig, KeyboardThroughTheDongle)
 {
     Scenario scenario = FastScenario();
     scenario.keyboard.onCable = false;
@@ -80,11 +80,11 @@ TEST_F(UpdateBench, KeyboardThroughTheDongle)
     EXPECT_GT(wireless, 0);
     EXPECT_EQ(Requests(CmdEraseFlash), 3);
     // The route is still wireless: the poll runs again, with the button on.
-    EXPECT_TRUE(dlg->Poll().HasThread());
+    EXPECT_TRUE(logic->Poll().HasThread());
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
 }
 
-TEST_F(UpdateBench, AnImageAlreadyOnTheDeviceIsComparedNeverErasedOrWritten)
+TEST_F(UpdateRig, AnImageAlreadyOnTheDeviceIsComparedNeverErasedOrWritten)
 {
     const auto image = PatternImage(12288, 5);
     Scenario scenario = FastScenario();
@@ -99,7 +99,7 @@ TEST_F(UpdateBench, AnImageAlreadyOnTheDeviceIsComparedNeverErasedOrWritten)
     EXPECT_EQ(ui.BoxTexts().back(), Success);
 }
 
-TEST_F(UpdateBench, ProgressPositionsFollowTheBlocks)
+TEST_F(UpdateRig, ProgressPositionsFollowTheBlocks)
 {
     struct Case {
         std::size_t imageSize;
@@ -130,7 +130,7 @@ TEST_F(UpdateBench, ProgressPositionsFollowTheBlocks)
     }
 }
 
-TEST_F(UpdateBench, RecoverableFaultsShowTheirMessageAndTheUpdateStillSucceeds)
+TEST_F(UpdateRig, RecoverableFaultsShowTheirMessageAndTheUpdateStillSucceeds)
 {
     struct Case {
         const char* name;
@@ -167,7 +167,7 @@ TEST_F(UpdateBench, RecoverableFaultsShowTheirMessageAndTheUpdateStillSucceeds)
     }
 }
 
-TEST_F(UpdateBench, ALateReplyForOneBlockIsNeverTakenForTheNext)
+TEST_F(UpdateRig, ALateReplyForOneBlockIsNeverTakenForTheNext)
 {
     // Two blocks of equal content; the first is already on the device. The
     // first comparison's first reply comes late, and its second attempt takes

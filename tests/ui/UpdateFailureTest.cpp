@@ -9,10 +9,10 @@
 
 #include "bytes/LittleEndian.h"
 #include "system/SleepInhibitor.h"
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 #include "protocol/Products.h"
 
-TEST_F(UpdateBench, AVerifyMismatchInTheLastBlockStopsBeforeFinishing)
+TEST_F(UpdateRig, AVerifyMismatchInTheLastBlockStopsBeforeFinishing)
 {
     Start();
     const auto image = PatternImage(12288, 2);
@@ -30,7 +30,7 @@ TEST_F(UpdateBench, AVerifyMismatchInTheLastBlockStopsBeforeFinishing)
     EXPECT_EQ(ui.BoxTexts().back(), " crc error \n");
     EXPECT_EQ(Requests(CmdFinishUpdate), 0);
     EXPECT_EQ(Requests(CmdRestartDevice), 0);
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::VerifyFailed);
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::VerifyFailed);
     EXPECT_TRUE(ControlsGivenBack());
 }
 
@@ -50,7 +50,7 @@ struct SingleFault {
     int repeats = 0;
 };
 
-class SingleFaultUpdate : public UpdateBench, public ::testing::WithParamInterface<SingleFault> {};
+class SingleFaultUpdate : public UpdateRig, public ::testing::WithParamInterface<SingleFault> {};
 
 TEST_P(SingleFaultUpdate, SaysWhyStopsAndGivesTheControlsBack)
 {
@@ -63,7 +63,7 @@ TEST_P(SingleFaultUpdate, SaysWhyStopsAndGivesTheControlsBack)
     const auto texts = ui.BoxTexts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), c.lastText);
-    EXPECT_EQ(dlg->Outcome(), c.outcome);
+    EXPECT_EQ(logic->Outcome(), c.outcome);
     for (std::uint32_t command : c.notSent) EXPECT_EQ(Requests(command), 0) << std::hex << command;
     if (c.repeats > 0) {
         EXPECT_EQ(std::count(texts.begin(), texts.end(), c.repeatedText), c.repeats);
@@ -73,7 +73,7 @@ TEST_P(SingleFaultUpdate, SaysWhyStopsAndGivesTheControlsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    UpdateBench, SingleFaultUpdate,
+    UpdateRig, SingleFaultUpdate,
     ::testing::Values(
         SingleFault{"RefusedBegin",
                     [](Scenario& s) {
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UpdateOutcome::DeviceNotBack, {}}),
     [](const ::testing::TestParamInfo<SingleFault>& fault) { return std::string(fault.param.name); });
 
-TEST_F(UpdateBench, ADeviceSlowToComeBackIsWaitedFor)
+TEST_F(UpdateRig, ADeviceSlowToComeBackIsWaitedFor)
 {
     Scenario scenario = FastScenario();
     scenario.restartDelayMs = 20000;  // some 40 looks
@@ -114,7 +114,7 @@ TEST_F(UpdateBench, ADeviceSlowToComeBackIsWaitedFor)
     EXPECT_GT(ui.SleptMs(), 10000u);
 }
 
-TEST_F(UpdateBench, TheUpdateHandleIsClosedAfterTheRestart)
+TEST_F(UpdateRig, TheUpdateHandleIsClosedAfterTheRestart)
 {
     Start();
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
@@ -122,7 +122,7 @@ TEST_F(UpdateBench, TheUpdateHandleIsClosedAfterTheRestart)
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);
 }
 
-TEST_F(UpdateBench, SystemSleepIsHeldOffWhileTheUpdateRunsAndLetGoBeforeItsResultBox)
+TEST_F(UpdateRig, SystemSleepIsHeldOffWhileTheUpdateRunsAndLetGoBeforeItsResultBox)
 {
     class RecordingInhibitor : public SleepInhibitor {
     public:
@@ -145,7 +145,7 @@ TEST_F(UpdateBench, SystemSleepIsHeldOffWhileTheUpdateRunsAndLetGoBeforeItsResul
             scenario.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate}};
         Start(scenario);
         RecordingInhibitor inhibitor;
-        dlg->SetSleepInhibitor(&inhibitor);
+        logic->SetSleepInhibitor(&inhibitor);
         bool heldAtBegin = false;
         bool heldAtTheResultBox = true;
         hooked->beforeWrite = [&](const std::uint8_t* report) {

@@ -2,7 +2,7 @@
 // device is touched, and the confirmation.
 #include "engine/VersionTexts.h"
 #include "image/FirmwareFile.h"
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 #include "protocol/Products.h"
 
 TEST(ConfirmationText, FourFormsWithBetaPartsOnlyWhereNonZero)
@@ -28,29 +28,29 @@ TEST(ConfirmationText, FourFormsWithBetaPartsOnlyWhereNonZero)
     }
 }
 
-TEST_F(UpdateBench, TheFileDialogOffersDatFilesFromTheCurrentDirectory)
+TEST_F(UpdateRig, TheFileDialogOffersDatFilesFromTheCurrentDirectory)
 {
     Start();
     ui.SetCurrentDirectory("/home/user/firmware");
     ui.AnswerFileDialog(std::nullopt);
-    dlg->StartUpdate();
+    logic->StartUpdate();
     const auto dialogs = ui.FileDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].filter, "File type(*.dat)");
     EXPECT_EQ(dialogs[0].pattern, "*.dat");
     EXPECT_EQ(dialogs[0].initialDir, "/home/user/firmware");
     EXPECT_TRUE(ui.Boxes().empty());
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileDialogCancelled);
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::FileDialogCancelled);
 
     ui.SetLanguage(kLangChineseSimplified);
-    dlg->StartUpdate();
+    logic->StartUpdate();
     EXPECT_EQ(ui.FileDialogs().at(1).filter, "固件文件(*.dat)");
 }
 
 // The 256-character buffer counts characters as Windows does (UTF-16
 // units), not UTF-8 bytes: a folder of Chinese characters fits while its
 // characters do.
-TEST_F(UpdateBench, TheCurrentDirectoryFitsByItsCharactersNotItsBytes)
+TEST_F(UpdateRig, TheCurrentDirectoryFitsByItsCharactersNotItsBytes)
 {
     struct Case {
         std::string directory;
@@ -69,27 +69,27 @@ TEST_F(UpdateBench, TheCurrentDirectoryFitsByItsCharactersNotItsBytes)
     ui.AnswerFileDialog(std::nullopt);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         ui.SetCurrentDirectory(cases[i].directory);
-        dlg->StartUpdate();
+        logic->StartUpdate();
         ASSERT_EQ(ui.FileDialogs().size(), i + 1);
         EXPECT_EQ(ui.FileDialogs()[i].initialDir, cases[i].kept ? cases[i].directory : "") << "case " << i;
     }
 }
 
-TEST_F(UpdateBench, CancelClosesTheDeviceAndLeavesEverythingAsItWas)
+TEST_F(UpdateRig, CancelClosesTheDeviceAndLeavesEverythingAsItWas)
 {
     Start();
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     Update(file.Path(), {IDCANCEL});
     EXPECT_EQ(ui.DebugLines(), std::vector<std::string>{"MessageBox == IDCANCEL\n"});
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Cancelled);
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::Cancelled);
     EXPECT_EQ(Requests(CmdBeginUpdate), 0);
-    EXPECT_EQ(dlg->Worker(), kNoThread);
-    EXPECT_EQ(dlg->Phase(), DialogPhase::Idle);
+    EXPECT_EQ(logic->Worker(), kNoThread);
+    EXPECT_EQ(logic->Phase(), DialogPhase::Idle);
     EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);
 }
 
-TEST_F(UpdateBench, WiredFileForAProductNotAttachedListsWhatIs)
+TEST_F(UpdateRig, WiredFileForAProductNotAttachedListsWhatIs)
 {
     Scenario scenario = FastScenario();
     scenario.keyboard.onCable = false;
@@ -97,11 +97,11 @@ TEST_F(UpdateBench, WiredFileForAProductNotAttachedListsWhatIs)
     TempFirmwareFile file(105, 0, 0x00017A12, PatternImage(100));
     Update(file.Path());
     EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"The firmware is not supported \nfilePid:17a12 \nfind pid:7a17 \n"});
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::NotSupported);
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::NotSupported);
     EXPECT_EQ(emulator->OpenHandleCount(), 0u);
 }
 
-TEST_F(UpdateBench, AFilePidWithUpperBitsFindsTheDeviceByItsLow16Bits)
+TEST_F(UpdateRig, AFilePidWithUpperBitsFindsTheDeviceByItsLow16Bits)
 {
     Start();
     const auto image = PatternImage(100);
@@ -111,7 +111,7 @@ TEST_F(UpdateBench, AFilePidWithUpperBitsFindsTheDeviceByItsLow16Bits)
     EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
 }
 
-TEST_F(UpdateBench, WirelessWithoutALinkedKeyboardOrWithoutADongle)
+TEST_F(UpdateRig, WirelessWithoutALinkedKeyboardOrWithoutADongle)
 {
     for (bool dongle : {true, false}) {
         SCOPED_TRACE(dongle);
@@ -125,11 +125,11 @@ TEST_F(UpdateBench, WirelessWithoutALinkedKeyboardOrWithoutADongle)
         TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
         Update(file.Path());
         EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"键盘未连接"});
-        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::KeyboardNotConnected);
+        EXPECT_EQ(logic->Outcome(), UpdateOutcome::KeyboardNotConnected);
     }
 }
 
-TEST_F(UpdateBench, AVersionQueryWithoutAnswerShowsZero)
+TEST_F(UpdateRig, AVersionQueryWithoutAnswerShowsZero)
 {
     Scenario scenario = FastScenario();
     // The version query is not framed; dropping five replies silences it.
@@ -141,7 +141,7 @@ TEST_F(UpdateBench, AVersionQueryWithoutAnswerShowsZero)
     EXPECT_EQ(ui.BoxTexts().at(0), "Firmware Version:  1.05 and current is 0.00 \nThis writes into the keyboard, on its USB cable.\n");
 }
 
-TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
+TEST_F(UpdateRig, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
 {
     struct Case {
         const char* name;
@@ -184,32 +184,32 @@ TEST_F(UpdateBench, DamagedFilesAreRefusedBeforeAnyDeviceIsTouched)
         EXPECT_EQ(enabledUnderBox, std::vector<bool>(3, false));
         EXPECT_TRUE(ui.Enabled(IDC_UPDATE) && ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS));
         EXPECT_TRUE(emulator->Transcript().empty());
-        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileDamaged);
+        EXPECT_EQ(logic->Outcome(), UpdateOutcome::FileDamaged);
     }
     TearDown();
     ui.ClearRecords();
     Start();
     ui.AnswerFileDialog("/nonexistent/firmware.dat");
-    dlg->StartUpdate();
-    dlg->WaitForUpdate();  // the file is read on the request's thread
+    logic->StartUpdate();
+    logic->WaitForUpdate();  // the file is read on the request's thread
     // The reason is the system's own words ("No such file or directory" on Linux).
     ASSERT_EQ(ui.BoxTexts().size(), 1u);
     const std::string said = ui.BoxTexts()[0];
     EXPECT_EQ(said.rfind("The firmware file could not be opened: ", 0), 0u) << said;
     EXPECT_NE(said.find(". Nothing was written to the device.\n"), std::string::npos) << said;
     EXPECT_EQ(said.find("another program"), std::string::npos) << said;
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
-    EXPECT_EQ(dlg->ChosenPath(), "/nonexistent/firmware.dat");
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::FileUnreadable);
+    EXPECT_EQ(logic->ChosenPath(), "/nonexistent/firmware.dat");
 }
 
-TEST_F(UpdateBench, ConfirmingDisablesTheControlsBeforeTheWorkerStarts)
+TEST_F(UpdateRig, ConfirmingDisablesTheControlsBeforeTheWorkerStarts)
 {
     Start();
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     ui.AnswerFileDialog(file.Path());
     ui.ClearRecords();
     // At the first box the worker shows (the result), look at the order of events.
-    dlg->StartUpdate();
+    logic->StartUpdate();
     WaitForWorker();
     const auto events = ui.Events();
     const auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
@@ -220,14 +220,14 @@ TEST_F(UpdateBench, ConfirmingDisablesTheControlsBeforeTheWorkerStarts)
     EXPECT_LT(at("box Update succeeded.\n"), at("enable 1007 1"));
 }
 
-TEST_F(UpdateBench, TwoUpdatesInARowReleaseTheFirstWorker)
+TEST_F(UpdateRig, TwoUpdatesInARowReleaseTheFirstWorker)
 {
     Start();
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     Update(file.Path());
-    const ThreadHandle first = dlg->Worker();
+    const ThreadHandle first = logic->Worker();
     Update(file.Path());
-    EXPECT_NE(dlg->Worker(), first);
+    EXPECT_NE(logic->Worker(), first);
     EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
     // The second run found every block in place.
     EXPECT_EQ(emulator->Stats(EmulatedProduct::Keyboard).erases, 1u);
@@ -236,7 +236,7 @@ TEST_F(UpdateBench, TwoUpdatesInARowReleaseTheFirstWorker)
 // The icon says what a box is about: a question before anything is
 // written, information on success, a warning for what went wrong; and the
 // result in the dialog's language.
-TEST_F(UpdateBench, BoxesSayWhatTheyAreAboutInTheUsersLanguage)
+TEST_F(UpdateRig, BoxesSayWhatTheyAreAboutInTheUsersLanguage)
 {
     for (const std::uint16_t language : {kLangEnglishUS, kLangChineseSimplified}) {
         SCOPED_TRACE(language);

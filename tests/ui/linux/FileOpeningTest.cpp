@@ -13,7 +13,7 @@
 
 #include "image/linux/FileLockCall.h"
 #include "tests/support/FirmwareFiles.h"
-#include "tests/support/UpdateBench.h"
+#include "tests/support/UpdateRig.h"
 #include "tests/support/TempFolder.h"
 #include "protocol/Products.h"
 
@@ -47,7 +47,7 @@ private:
 
 }  // namespace
 
-TEST_F(UpdateBench, AFifoAFolderOrADeviceEndsTheRequestWithAMessageAndNoDeviceTouched)
+TEST_F(UpdateRig, AFifoAFolderOrADeviceEndsTheRequestWithAMessageAndNoDeviceTouched)
 {
     TempFolder folder;
     const std::string fifo = folder.Path("fifo.dat");
@@ -62,8 +62,8 @@ TEST_F(UpdateBench, AFifoAFolderOrADeviceEndsTheRequestWithAMessageAndNoDeviceTo
         emulator->ClearTranscript();
         ui.AnswerFileDialog(path);
         auto request = std::async(std::launch::async, [this] {
-            dlg->StartUpdate();
-            dlg->WaitForUpdate();  // the file is read on the request's thread
+            logic->StartUpdate();
+            logic->WaitForUpdate();  // the file is read on the request's thread
         });
         const bool returned = request.wait_for(HangGuard) == std::future_status::ready;
         while (request.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
@@ -73,20 +73,20 @@ TEST_F(UpdateBench, AFifoAFolderOrADeviceEndsTheRequestWithAMessageAndNoDeviceTo
         EXPECT_TRUE(returned) << "the update request did not return";
         EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"The firmware file could not be opened: not a regular "
                                                           "file. Nothing was written to the device.\n"});
-        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
+        EXPECT_EQ(logic->Outcome(), UpdateOutcome::FileUnreadable);
         EXPECT_TRUE(emulator->Transcript().empty());  // no device was touched
         EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
     }
 }
 
-TEST_F(UpdateBench, AFileWithoutAnExclusiveLockIsUpdatedFromAndTheDebugOutputSaysSo)
+TEST_F(UpdateRig, AFileWithoutAnExclusiveLockIsUpdatedFromAndTheDebugOutputSaysSo)
 {
     const LockCallInPlace nfs(NoExclusiveLock);
     Start();
     const auto image = PatternImage(9000);
     TempFirmwareFile file(105, 0, KeyboardPid, image);
     Update(file.Path());
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::Succeeded);
     EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"Firmware Version:  1.05 and current is 1.00 \nThis writes into the keyboard, on its USB cable.\n",
                                                        "Update succeeded.\n"}));
     EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
@@ -99,7 +99,7 @@ TEST_F(UpdateBench, AFileWithoutAnExclusiveLockIsUpdatedFromAndTheDebugOutputSay
 // Another program gets at the file once the user has confirmed: it holds it
 // locked, replaces it or cuts it short. The update programs and verifies the
 // image that was confirmed, whatever happens to the file afterwards.
-TEST_F(UpdateBench, TheFileChangingDuringAnUpdateChangesNothing)
+TEST_F(UpdateRig, TheFileChangingDuringAnUpdateChangesNothing)
 {
     enum class Change { Locked, Replaced, Truncated };
     for (Change change : {Change::Locked, Change::Replaced, Change::Truncated}) {
@@ -131,7 +131,7 @@ TEST_F(UpdateBench, TheFileChangingDuringAnUpdateChangesNothing)
         Update(file.Path());
         if (holder >= 0) close(holder);
         EXPECT_TRUE(changed);
-        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Succeeded);
+        EXPECT_EQ(logic->Outcome(), UpdateOutcome::Succeeded);
         EXPECT_EQ(ui.BoxTexts().back(), "Update succeeded.\n");
         EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, image.size()), image);
     }
@@ -157,7 +157,7 @@ private:
     int fd_;
 };
 
-TEST_F(UpdateBench, AFileHeldByAnotherProgramIsTriedAgainThenRefusedWithAMessage)
+TEST_F(UpdateRig, AFileHeldByAnotherProgramIsTriedAgainThenRefusedWithAMessage)
 {
     const TempFirmwareFile file(105, 0, KeyboardPid, std::vector<std::uint8_t>(4096, 0x5A));
     {
@@ -167,8 +167,8 @@ TEST_F(UpdateBench, AFileHeldByAnotherProgramIsTriedAgainThenRefusedWithAMessage
         EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"Another program has the firmware file open, so it cannot "
                                                           "be read. Close that program and try again. Nothing was "
                                                           "written to the device.\n"});
-        EXPECT_EQ(dlg->Outcome(), UpdateOutcome::FileUnreadable);
-        EXPECT_EQ(dlg->FileProblem(), "another program has it open");
+        EXPECT_EQ(logic->Outcome(), UpdateOutcome::FileUnreadable);
+        EXPECT_EQ(logic->FileProblem(), "another program has it open");
         EXPECT_TRUE(emulator->Transcript().empty());
         EXPECT_TRUE(ui.Enabled(IDC_UPDATE));
     }
@@ -185,5 +185,5 @@ TEST_F(UpdateBench, AFileHeldByAnotherProgramIsTriedAgainThenRefusedWithAMessage
     release.wait();
     ASSERT_EQ(ui.BoxTexts().size(), 1u);
     EXPECT_NE(ui.BoxTexts()[0].find("Firmware Version:  1.05"), std::string::npos) << ui.BoxTexts()[0];
-    EXPECT_EQ(dlg->Outcome(), UpdateOutcome::Cancelled);
+    EXPECT_EQ(logic->Outcome(), UpdateOutcome::Cancelled);
 }

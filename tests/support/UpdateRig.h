@@ -32,11 +32,11 @@ public:
 // The dialog logic on the emulated keyboard and dongle, with scripted
 // window services. The emulator's clock and the services' sleeps run at the
 // same scale, so that 500 ms waits and 1000 ms read timeouts cost little.
-class UpdateBench : public ::testing::Test {
+class UpdateRig : public ::testing::Test {
 protected:
     static constexpr double Scale = 0.01;
 
-    // The bench's sleeps follow the emulator's clock, at the bench's own scale.
+    // The rig's sleeps follow the emulator's clock, at the rig's own scale.
     static Scenario FastScenario() { return ::FastScenario(Scale); }
 
     void Start(Scenario scenario = FastScenario())
@@ -44,18 +44,18 @@ protected:
         ui.SetSleepScale(scenario.timeScale);  // the same scale as the emulator's clock
         emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
         hooked = std::make_unique<HookedBackend>(*emulator);
-        dlg = std::make_unique<CUpdateDlg>(ui, *hooked);
-        dlg->OnInitDialog();
+        logic = std::make_unique<CUpdateDlg>(ui, *hooked);
+        logic->OnInitDialog();
     }
 
     void TearDown() override
     {
-        if (dlg) {
+        if (logic) {
             WaitForWorker();
-            if (dlg->Poll().HasThread()) dlg->OnWiredRoute();  // stops the poll
+            if (logic->Poll().HasThread()) logic->OnWiredRoute();  // stops the poll
         }
         ui.JoinAll();
-        dlg.reset();
+        logic.reset();
         hooked.reset();
         emulator.reset();
     }
@@ -63,7 +63,7 @@ protected:
     void SelectWireless()
     {
         ui.CheckRadio(IDC_WIRELESS);
-        dlg->OnWirelessRoute();
+        logic->OnWirelessRoute();
     }
 
     // One click of the update button with `path` chosen, then the worker's end.
@@ -71,11 +71,11 @@ protected:
     {
         ui.AnswerFileDialog(path);
         ui.AnswerBoxes(std::move(answers));
-        dlg->StartUpdate();
+        logic->StartUpdate();
         WaitForWorker();
     }
 
-    void WaitForWorker() { dlg->WaitForUpdate(); }
+    void WaitForWorker() { logic->WaitForUpdate(); }
 
     // Waits (generously) until `condition` holds; false if it never did.
     static bool Eventually(const std::function<bool()>& condition)
@@ -106,11 +106,11 @@ protected:
 
     bool ControlsGivenBack()
     {
-        return ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS) && dlg->Phase() != DialogPhase::Updating;
+        return ui.Enabled(IDC_WIRED) && ui.Enabled(IDC_WIRELESS) && logic->Phase() != DialogPhase::Updating;
     }
 
     ScriptedServices ui;
     std::unique_ptr<EmulatorBackend> emulator;
     std::unique_ptr<HookedBackend> hooked;
-    std::unique_ptr<CUpdateDlg> dlg;
+    std::unique_ptr<CUpdateDlg> logic;
 };
