@@ -61,8 +61,10 @@ FileChoiceHold MeasureFileChoiceHold(std::uint32_t imageSize, bool heldByAnother
     hold.longestMs = TimedMs([&] { dlg.StartUpdate(); });
     while (!asked && ui.AwaitPosted(std::chrono::seconds(60)))
         hold.longestMs = std::max(hold.longestMs, TimedMs([&] { ui.RunPosted(); }));
-    const bool refused = box.find("Another program has the firmware file open") != std::string::npos;
-    hold.answered = asked && refused == heldByAnother;
+    // The box must be the one the case leads to, not a refusal of the file.
+    const bool refusedAsHeld = box.rfind("Another program has the firmware file open", 0) == 0;
+    const bool confirmation = box.rfind("Firmware Version", 0) == 0;
+    hold.answered = asked && (heldByAnother ? refusedAsHeld : confirmation);
     dlg.WaitForUpdate();
     return hold;
 }

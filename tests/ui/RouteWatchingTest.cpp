@@ -135,6 +135,35 @@ TEST_F(UpdateRig, NoProbeOfTheDongleOverlapsAWirelessUpdate)
     EXPECT_TRUE(logic->Poll().HasThread());  // back on after the update
 }
 
+// The window closed while a wireless update writes: the worker goes on and
+// ends, and starts no poll on a dialog that is going.
+TEST_F(UpdateRig, AWirelessUpdateEndingAfterTheCloseStartsNoPoll)
+{
+    Scenario scenario = FastScenario();
+    scenario.keyboard.onCable = false;
+    Start(scenario);
+    std::atomic<bool> writing = false;
+    std::atomic<bool> closed = false;
+    hooked->beforeWrite = [&](const std::uint8_t* report) {
+        if (report[1] == TargetKeyboardQuery || GetU32(report + 2) != CmdWriteFirmware || writing.exchange(true)) return;
+        while (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    SelectWireless();
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(5000));
+    ui.AnswerFileDialog(file.Path());
+    ui.AnswerBoxes({IDOK, IDOK});
+    logic->StartUpdate();
+    ASSERT_TRUE(Eventually([&] { return writing.load(); }));
+    ASSERT_EQ(logic->Phase(), DialogPhase::Updating);
+    logic->OnDestroy();
+    logic->OnClose();
+    closed = true;
+    ASSERT_TRUE(Eventually([&] { return logic->Outcome() == UpdateOutcome::Succeeded; }));
+    EXPECT_EQ(FlashPrefix(EmulatedProduct::Keyboard, 5000), PatternImage(5000)) << "the worker went on";
+    EXPECT_FALSE(logic->Poll().HasThread()) << "the update's end started a poll after the close";
+    EXPECT_TRUE(Eventually([&] { return ui.RunningThreads() == 0; }));
+}
+
 TEST_F(UpdateRig, AWirelessUpdateEndingWithoutDongleStartsNoPoll)
 {
     Scenario scenario = FastScenario();
