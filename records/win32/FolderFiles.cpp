@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "hid/win32/SystemErrorText.h"
 #include "records/win32/WideFileCalls.h"
 #include "system/win32/WideText.h"
 
@@ -48,7 +49,7 @@ bool FollowLink(const std::string& path, DWORD& attributes, std::uintmax_t& size
     if (target != INVALID_HANDLE_VALUE) ::CloseHandle(target);
     if (!known) {
         const bool missing = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND;
-        error = missing ? "no such file" : SystemReason(failure);
+        error = missing ? "no such file" : SystemErrorText(failure);
         return false;
     }
     attributes = facts.dwFileAttributes;
@@ -86,7 +87,7 @@ bool RegularFileSize(const std::string& path, std::uintmax_t& size, std::string&
         const DWORD failure = ::GetLastError();
         const bool missing = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND ||
                              failure == ERROR_INVALID_NAME || failure == ERROR_BAD_NETPATH;
-        error = missing ? "no such file" : SystemReason(failure);
+        error = missing ? "no such file" : SystemErrorText(failure);
         return false;
     }
     DWORD attributes = facts.dwFileAttributes;
@@ -105,7 +106,7 @@ std::FILE* OpenToRead(const std::string& path, std::string& error)
     const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        error = SystemReason(::GetLastError());
+        error = SystemErrorText(::GetLastError());
         return nullptr;
     }
     const int descriptor = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "hid/win32/SystemErrorText.h"
 #include "records/win32/WideFileCalls.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool PrivateFile::Create(const std::string& path, std::string& error)
     const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot make " + path + ": " + SystemReason(::GetLastError());
+        error = "cannot make " + path + ": " + SystemErrorText(::GetLastError());
         return false;
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
@@ -59,7 +60,7 @@ bool PrivateFile::Write(const void* bytes, std::size_t count, std::string& error
         const DWORD part = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count);
         DWORD written = 0;
         if (!::WriteFile(Handle(handle_), at, part, &written, nullptr) || written == 0) {
-            error = SystemReason(::GetLastError());
+            error = SystemErrorText(::GetLastError());
             return false;
         }
         at += written;
@@ -77,7 +78,7 @@ bool PrivateFile::Close(std::string& error)
     const DWORD flushError = ::GetLastError();
     const bool closed = ::CloseHandle(file) != 0;
     if (!flushed || !closed) {
-        error = SystemReason(flushed ? ::GetLastError() : flushError);
+        error = SystemErrorText(flushed ? ::GetLastError() : flushError);
         return false;
     }
     return true;
@@ -89,7 +90,7 @@ bool MakePrivateFolder(const std::string& path, std::string& error)
     // a folder made there inherits that.
     const DWORD failure = MakeFolder(path);
     if (failure != ERROR_SUCCESS) {
-        error = "cannot make " + path + ": " + SystemReason(failure);
+        error = "cannot make " + path + ": " + SystemErrorText(failure);
         return false;
     }
     return true;
@@ -105,7 +106,7 @@ MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to, 
     // A virus scanner or an indexer that opened the new file for a moment.
     const bool held =
         failure == ERROR_SHARING_VIOLATION || failure == ERROR_ACCESS_DENIED || failure == ERROR_LOCK_VIOLATION;
-    error = "cannot write " + to + ": " + SystemReason(failure);
+    error = "cannot write " + to + ": " + SystemErrorText(failure);
     return held ? MoveResult::Held : MoveResult::Failed;
 }
 
