@@ -3,9 +3,10 @@
 
 #include "system/SleepInhibitor.h"
 
-// A "shutdown:sleep" inhibitor lock of systemd-logind, in block mode: a
-// keyboard left half-written by a suspend, a power-off or a reboot may not
-// start again. Taken over the system D-Bus
+// A "shutdown:sleep:handle-lid-switch" inhibitor lock of systemd-logind, in
+// block mode (or "shutdown:sleep" when logind refuses the lid): a keyboard
+// left half-written by a suspend, a power-off, a reboot or a closed lid may
+// not start again. Taken over the system D-Bus
 // (org.freedesktop.login1.Manager.Inhibit). logind hands out a file
 // descriptor; the lock lasts while it is open.
 class LogindInhibitor : public SleepInhibitor {

@@ -14,6 +14,9 @@ int OnInhibit(sd_bus_message* message, void* self, sd_bus_error*)
     const char *what = nullptr, *who = nullptr, *why = nullptr, *mode = nullptr;
     if (sd_bus_message_read(message, "ssss", &what, &who, &why, &mode) < 0) return -EINVAL;
     const int lock = static_cast<FakeLogind*>(self)->Inhibit(what, who, why, mode);
+    if (lock == -2)
+        return sd_bus_reply_method_errorf(message, "org.freedesktop.DBus.Error.AccessDenied",
+                                          "Permission denied");
     if (lock < 0) return -errno;
     const int replied = sd_bus_reply_method_return(message, "h", lock);
     close(lock);  // the reply carries its own copy
@@ -90,12 +93,21 @@ void FakeLogind::Serve()
     }
 }
 
+void FakeLogind::Refuse(const std::string& lockType)
+{
+    std::lock_guard guard(mutex_);
+    refused_.push_back(lockType);
+}
+
 int FakeLogind::Inhibit(const char* what, const char* who, const char* why, const char* mode)
 {
-    int lock[2];
-    if (pipe(lock) != 0) return -1;
     std::lock_guard guard(mutex_);
     calls_.push_back(std::string(what) + "|" + who + "|" + why + "|" + mode);
+    const std::string types = std::string(":") + what + ":";
+    for (const std::string& refused : refused_)
+        if (types.find(":" + refused + ":") != std::string::npos) return -2;
+    int lock[2];
+    if (pipe(lock) != 0) return -1;
     if (lockReadEnd_ >= 0) close(lockReadEnd_);
     lockReadEnd_ = lock[0];
     return lock[1];

@@ -24,7 +24,12 @@ public:
     // been closed: the bus daemon lets go of its own copies a moment later.
     bool LockReleased();
 
-    // Records a call and returns the write end of a new lock pipe.
+    // From now on refuses (as polkit does) every call whose "what" names this
+    // lock type, e.g. "handle-lid-switch".
+    void Refuse(const std::string& lockType);
+
+    // Records a call and returns the write end of a new lock pipe; -2 when
+    // the call is refused.
     int Inhibit(const char* what, const char* who, const char* why, const char* mode);
 
 private:
@@ -38,5 +43,6 @@ private:
     std::atomic<bool> ready_{false};
     std::mutex mutex_;
     std::vector<std::string> calls_;
+    std::vector<std::string> refused_;
     int lockReadEnd_ = -1;
 };
