@@ -37,7 +37,8 @@ std::string FailedText(std::uint32_t, std::uint32_t) { return "update failed: se
 
 std::string SignatureRefusedText(std::uint32_t, std::uint32_t)
 {
-    return "the firmware file does not match its signature; nothing was written to the device";
+    // The message above says why: it does not match, or it cannot be checked.
+    return "the firmware file's signature was refused; nothing was written to the device";
 }
 std::string PolicyRefusedText(std::uint32_t, std::uint32_t)
 {

@@ -15,6 +15,7 @@
 #include "cli/VersionWords.h"
 #include "image/FirmwareFormat.h"
 #include "system/Utf8Path.h"
+#include "trust/SignatureCheck.h"
 
 namespace {
 
@@ -81,6 +82,13 @@ int RunPack(DeviceSession&, const CommandArgs& args)
     }
     std::printf("%s: firmware %s for product 0x%x, %zu image bytes\n", outPath.c_str(),
                 VersionWordText(ParseFirmwareHeader(file)->versionWord()).c_str(), request.productId, image.size());
+    // minisign -l would make a signature that minisign accepts and the tool
+    // cannot check: the maker learns it here, not from their users.
+    if (file.size() > LegacySignatureLimit)
+        PrintError("note: " + outPath + " is " + std::to_string(file.size()) +
+                   " bytes: sign it in minisign's default form (minisign -S, without -l); a legacy "
+                   "signature (-l) is checked only for files of up to 65,000 bytes, and a larger file "
+                   "signed so is refused");
     return ExitDone;
 }
 
@@ -95,6 +103,10 @@ Command PackCommand()
             "The header holds the version in hundredths (2 bytes), the beta number\n"
             "(2 bytes), four zero bytes, the image size (4 bytes), the product ID\n"
             "(4 bytes) and twelve zero bytes, all little-endian.\n"
+            "\n"
+            "Sign OUT.dat in minisign's default form (minisign -S): a legacy\n"
+            "signature (-l) is checked only for files of up to 65,000 bytes, and\n"
+            "pack says so when OUT.dat is larger.\n"
             "\n"
             "  --version V   firmware version, e.g. 1.05 (at most two decimals)\n"
             "  --beta N      beta number, 0 (the default) for a release\n"

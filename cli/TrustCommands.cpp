@@ -46,7 +46,8 @@ int RunVerify(DeviceSession&, const CommandArgs& args)
     switch (verdict.state) {
     case SignatureState::Valid: return ExitDone;
     case SignatureState::Damaged:
-    case SignatureState::Invalid: return ExitRefused;
+    case SignatureState::Invalid:
+    case SignatureState::LegacyTooLarge: return ExitRefused;  // what `update` does with it
     case SignatureState::Unsigned:
     case SignatureState::UntrustedKey: break;
     }
@@ -90,8 +91,10 @@ Command VerifyCommand()
             "  --json            print one JSON object instead of text\n"
             "\n"
             "Exit status: 0 only for a valid signature by a trusted key; 7 for a\n"
-            "signature that is damaged or does not match; 4 for a file that is not\n"
-            "signed by a trusted key, or cannot be read.\n",
+            "signature that is damaged or does not match, or a legacy (minisign -l)\n"
+            "one over a file of more than 65,000 bytes, which is checked only up to\n"
+            "there; 4 for a file that is not signed by a trusted key, or cannot be\n"
+            "read.\n",
             {{"--json"}, {"--signature"}, 1, 1},
             RunVerify};
 }

@@ -110,6 +110,12 @@ const std::map<int, Entry>& Table()
           "Your administrator allows only firmware signed by a trusted maker, and this file is not signed "
           "by a trusted key. Nothing was written to the device. Ask your administrator for a signed "
           "firmware file, or to add the maker's public key.\n"}},
+        {TextSignatureUncheckable,
+         {"此固件文件的签名采用 minisign 的旧格式（-l），本工具只能校验不超过 65,000 字节的文件的这种签名，"
+          "而此文件更大，因此无法校验其签名。没有向设备写入任何内容。请向制造商索取 minisign 默认格式的签名。\n",
+          "This firmware file's signature is in minisign's legacy form (-l), which this tool checks only for "
+          "files of up to 65,000 bytes, and this file is larger: its signature cannot be checked. Nothing was "
+          "written to the device. Ask the maker for a signature in minisign's default form.\n"}},
         {TextSignedBy, {"签名者：%s\n", "Signed by: %s\n"}},
         {TextWirelessRefused,
          {"管理员不允许无线更新。请用数据线连接键盘并选择有线连接，或联系管理员。\n",

@@ -81,6 +81,10 @@ TrustDecision DecideOnSignature(const FirmwareTrust& trust, const SignatureVerdi
     case SignatureState::Damaged:
     case SignatureState::Invalid:
         return TrustDecision::RefuseBadSignature;
+    // The maker meant it to be checked, and it cannot be: refused with the
+    // reason, and the maker can sign it again in the default form.
+    case SignatureState::LegacyTooLarge:
+        return TrustDecision::RefuseUncheckable;
     case SignatureState::Unsigned:
     case SignatureState::UntrustedKey:
         break;

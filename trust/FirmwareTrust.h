@@ -37,5 +37,6 @@ enum class TrustDecision {
     Go,                  // valid; or unsigned / untrusted key while signatures are not required
     RefuseBadSignature,  // damaged, or does not verify: never written, whatever the policy
     RefuseUnsigned,      // unsigned or untrusted key while the policy requires a signature
+    RefuseUncheckable,   // a legacy signature over a file too large for that form: whatever the policy
 };
 TrustDecision DecideOnSignature(const FirmwareTrust& trust, const SignatureVerdict& verdict);

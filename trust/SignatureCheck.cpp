@@ -6,12 +6,6 @@
 
 namespace {
 
-// libgcrypt takes the message of a legacy signature as one S-expression
-// atom, and an atom holds at most 65535 bytes: past that it aborts the
-// program. Larger files must be signed in the prehashed form (minisign's
-// default); a legacy signature of one is refused, never handed over.
-constexpr std::size_t LegacyMessageLimit = 65000;
-
 std::size_t TotalSize(std::span<const std::span<const std::uint8_t>> parts)
 {
     std::size_t total = 0;
@@ -53,8 +47,11 @@ SignatureVerdict CheckSignature(std::span<const std::span<const std::uint8_t>> f
     const auto key = std::find_if(trusted.begin(), trusted.end(),
                                   [&](const MinisignPublicKey& k) { return k.keyId == signature->keyId; });
     if (key == trusted.end()) return verdict;
-    if (!signature->prehashed && TotalSize(fileParts) > LegacyMessageLimit) {
-        verdict.state = SignatureState::Damaged;
+    // Larger files must be signed in the prehashed form (minisign's default):
+    // a legacy signature of one is never handed to libgcrypt. It may well be
+    // good; it just cannot be checked here.
+    if (!signature->prehashed && TotalSize(fileParts) > LegacySignatureLimit) {
+        verdict.state = SignatureState::LegacyTooLarge;
         return verdict;
     }
     if (!SignatureMatchesFile(*signature, *key, fileParts) || !TrustedCommentMatches(*signature, *key)) {
@@ -72,6 +69,9 @@ const char* SignatureStateWord(SignatureState state)
     case SignatureState::Unsigned: return "unsigned";
     case SignatureState::Damaged: return "damaged";
     case SignatureState::UntrustedKey: return "untrusted-key";
+    // The records know no word of its own for it yet: of theirs, the one for
+    // a signature that could not be checked (not "damaged", which it is not).
+    case SignatureState::LegacyTooLarge: return "untrusted-key";
     case SignatureState::Invalid: return "invalid";
     case SignatureState::Valid: return "valid";
     }
@@ -84,6 +84,7 @@ const char* SignatureStateName(SignatureState state)
     case SignatureState::Unsigned: return "not signed";
     case SignatureState::Damaged: return "signature damaged";
     case SignatureState::UntrustedKey: return "not signed by a trusted key";
+    case SignatureState::LegacyTooLarge: return "legacy signature, checked only up to 65,000 bytes";
     case SignatureState::Invalid: return "signature does not match";
     case SignatureState::Valid: return "signed by a trusted key";
     }

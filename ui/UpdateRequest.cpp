@@ -84,6 +84,9 @@ bool UpdateRequest::CheckSignature(RequestAnswer& stop)
     case TrustDecision::RefuseUnsigned:
         stop = {kNoDevice, 0, Text(TextSignatureRequired), UpdateOutcome::SignatureRequired};
         return false;
+    case TrustDecision::RefuseUncheckable:
+        stop = {kNoDevice, 0, Text(TextSignatureUncheckable), UpdateOutcome::SignatureRefused};
+        return false;
     }
     return false;
 }

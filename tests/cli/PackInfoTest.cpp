@@ -34,6 +34,27 @@ TEST_F(PackInfo, PackWritesTheHeaderThenTheImage)
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 28, file.end()), image);
 }
 
+// A file past what a legacy signature is checked over: pack tells the maker
+// to sign it in the default form; up to there it says nothing of it.
+TEST_F(PackInfo, PackWarnsWhenALegacySignatureWouldNotBeChecked)
+{
+    const struct {
+        std::size_t imageSize;
+        bool warns;
+    } cases[] = {{65000 - 28, false}, {65000 - 28 + 1, true}, {200000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.imageSize);
+        dir.Write("image.bin", SampleImage(c.imageSize));
+        const CliResult run = Pack({"--version", "1.05", "--pid", "0x7a11", "--force"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadBytes(dir.Path("fw.dat")).size(), 28 + c.imageSize);
+        const bool warned = run.err.find(" bytes: sign it in minisign's default form (minisign -S, without -l); a "
+                                         "legacy signature (-l) is checked only for files of up to 65,000 bytes") !=
+                            std::string::npos;
+        EXPECT_EQ(warned, c.warns) << run.err;
+    }
+}
+
 TEST_F(PackInfo, InfoReadsBackWhatPackWrote)
 {
     const std::vector<std::uint8_t> image = SampleImage(5000);

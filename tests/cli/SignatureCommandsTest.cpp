@@ -73,6 +73,53 @@ TEST_F(SignatureCommands, BadSignatureIsRefusedBeforeAnyDeviceIsAsked)
     EXPECT_EQ(ReportsExchanged(), 0u);
 }
 
+// A legacy signature (minisign -l) over more than 65000 bytes: minisign
+// accepts it, this tool cannot check it. Refused with and without the policy,
+// saying so and what to ask the maker for, in the user's language; never
+// called damaged. The same file signed in the default form goes on.
+TEST_F(SignatureCommands, LegacySignatureOfALargeFileIsRefusedAsUncheckedNotDamaged)
+{
+    firmware = ReadFixture("big.dat");
+    const struct {
+        bool policy;
+        const char* locale;
+        const char* text;
+    } cases[] = {
+        {false, "C.UTF-8",
+         "This firmware file's signature is in minisign's legacy form (-l), which this tool checks only for files of "
+         "up to 65,000 bytes, and this file is larger: its signature cannot be checked. Nothing was written to the "
+         "device. Ask the maker for a signature in minisign's default form.\n"},
+        {true, "C.UTF-8", "Ask the maker for a signature in minisign's default form.\n"},
+        {false, "zh_CN.UTF-8", "无法校验其签名。没有向设备写入任何内容。请向制造商索取 minisign 默认格式的签名。\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.policy ? ", signatures required" : ", policy off"));
+        if (c.policy) root.SetPolicy("RequireSignedFirmware", "yes");
+        dir.Write("fw.dat", firmware);
+        dir.Write("fw.dat.minisig", ReadFixture("big.legacy.minisig"));
+        std::filesystem::remove(dir.Path("trace.txt"));
+        const CliResult run = RunCliWithTrustRoot(
+            dir.Path("trust"),
+            {"--emulate=" + dir.Write("test.scn", FastScenarioText()), "--trace", dir.Path("trace.txt"), "update",
+             dir.Path("fw.dat"), "--yes"},
+            {{"XDG_STATE_HOME", dir.Path("state")}, {"LC_ALL", c.locale}});
+        EXPECT_EQ(run.status, 7) << run.err;
+        EXPECT_NE(run.out.find(c.text), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("the firmware file's signature was refused; nothing was written to the device"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ((run.out + run.err).find("damaged"), std::string::npos) << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("损坏"), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(ReportsExchanged(), 0u);
+    }
+    const CliResult verify = RunCliWithTrustRoot(dir.Path("trust"), {"verify", dir.Path("fw.dat")});
+    EXPECT_EQ(verify.status, 7);
+    EXPECT_NE(verify.out.find("signature     legacy signature, checked only up to 65,000 bytes\nkey ID        "),
+              std::string::npos)
+        << verify.out;
+    EXPECT_EQ(Update("big.dat.minisig").status, 0);  // the default form, signatures still required
+}
+
 TEST_F(SignatureCommands, UnsignedFileGoesOnUnlessThePolicyRequiresASignature)
 {
     EXPECT_EQ(Update("").status, 0);

@@ -23,6 +23,7 @@ struct SignatureCase {
     TrustDecision withoutPolicy;
     TrustDecision withPolicy;
     const char* signer = "";
+    const char* firmware = "fw.dat";  // fixture written as fw.dat
 };
 
 std::string ChangedTrustedComment()
@@ -39,6 +40,7 @@ std::vector<SignatureCase> Cases()
     constexpr auto Go = TrustDecision::Go;
     constexpr auto Bad = TrustDecision::RefuseBadSignature;
     constexpr auto Required = TrustDecision::RefuseUnsigned;
+    constexpr auto Uncheckable = TrustDecision::RefuseUncheckable;
     return {
         {"good prehashed", "fw.dat.minisig", {}, -1, false, false, SignatureState::Valid, Go, Go,
          "Corvane Test Maker, firmware 1.05"},
@@ -62,8 +64,16 @@ std::vector<SignatureCase> Cases()
         {"key folder writable by others", "fw.dat.minisig", {}, -1, false, true, SignatureState::UntrustedKey, Go,
          Required},
         {"no signature", "", {}, -1, false, false, SignatureState::Unsigned, Go, Required},
-        // fw.dat with the big file's bytes: a legacy signature of over 64 KiB is refused, not checked.
-        {"legacy over 64 KiB", "big.legacy.minisig", {}, -1, false, false, SignatureState::Damaged, Bad, Bad},
+        // The legacy form is checked up to 65000 bytes of file; past that a
+        // signature minisign accepts cannot be checked here (not "damaged").
+        {"legacy, 65000 bytes", "edge.legacy.minisig", {}, -1, false, false, SignatureState::Valid, Go, Go,
+         "Corvane Test Maker, legacy at the edge", "edge.dat"},
+        {"legacy, 65001 bytes", "past-edge.legacy.minisig", {}, -1, false, false, SignatureState::LegacyTooLarge,
+         Uncheckable, Uncheckable, "", "past-edge.dat"},
+        {"legacy, 70028 bytes", "big.legacy.minisig", {}, -1, false, false, SignatureState::LegacyTooLarge,
+         Uncheckable, Uncheckable, "", "big.dat"},
+        {"default form, 70028 bytes", "big.dat.minisig", {}, -1, false, false, SignatureState::Valid, Go, Go,
+         "Corvane Test Maker, big prehashed", "big.dat"},
     };
 }
 
@@ -83,7 +93,7 @@ TEST(SignatureCases, EachCaseWithPolicyOffAndOn)
             if (c.folderOpenToOthers) root.OpenFolderToOthers();
             if (required) root.SetPolicy("RequireSignedFirmware", "yes");
 
-            std::string firmware = ReadFixture(std::string(c.name) == "legacy over 64 KiB" ? "big.dat" : "fw.dat");
+            std::string firmware = ReadFixture(c.firmware);
             if (c.flipAt >= 0) firmware[static_cast<std::size_t>(c.flipAt)] ^= 0x01;
             const std::string path = folder.Path("fw.dat");
             WriteFile(path, firmware);
