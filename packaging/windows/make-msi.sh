@@ -40,6 +40,20 @@ for row in PolicyRequireSigned:REQUIRESIGNEDFIRMWARE PolicyKeepRecords:KEEPUPDAT
            PolicyAllowWireless:ALLOWWIRELESSUPDATES; do
   msibuild "$OUTPUT" -q "UPDATE \`Component\` SET \`Condition\` = '${row#*:}' WHERE \`Component\` = '${row%%:*}'"
 done
+# The key folders' access lists (MsiLockPermissionsEx, Windows Installer 5),
+# applied by CreateFolders; wixl has no element for them. Owner
+# Administrators; protected (P: nothing inherited from %ProgramData%, whose
+# entries let every user add folders and files); SYSTEM and Administrators
+# full control, Users read and execute (0x1200a9), each for the folder, its
+# subfolders and its files.
+KEY_FOLDER_SDDL='O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
+msibuild "$OUTPUT" -q "CREATE TABLE \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx\` CHAR(72) NOT NULL,
+  \`LockObject\` CHAR(72) NOT NULL, \`Table\` CHAR(32) NOT NULL, \`SDDLText\` LONGCHAR NOT NULL,
+  \`Condition\` CHAR(255) PRIMARY KEY \`MsiLockPermissionsEx\`)"
+for folder in CorvaneDataDir KeyboardUpdateDataDir TrustedKeysDir; do
+  msibuild "$OUTPUT" -q "INSERT INTO \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx\`, \`LockObject\`, \`Table\`, \`SDDLText\`)
+    VALUES ('Lock$folder', '$folder', 'CreateFolder', '$KEY_FOLDER_SDDL')"
+done
 # wixl leaves two things out, filled in here with msibuild (msitools):
 # - the programs' versions (from their version records) in the File table,
 #   so that Windows Installer treats them as versioned files, as it would

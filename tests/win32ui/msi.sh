@@ -6,6 +6,13 @@
 # does a rebuild of the same version (a product code of its own), and
 # the older one then refuses to go over the newer; and
 # msiexec /x takes away every file, the entry and the registry values.
+# The administrator's policy given to 1.0.0 (REQUIRESIGNEDFIRMWARE=1
+# KEEPUPDATERECORDS=0) holds after the upgrade to 1.0.1 without them, as
+# corvane-fw.exe policy shows; a property given to an upgrade changes its
+# value. The key folder and the two above it are in the MSI with their
+# access lists and the take-over of a folder someone else made first (read
+# back with msiinfo: wine applies no access list), and the install makes
+# them.
 #
 # Both versions are made from one staged copy of the programs (the version
 # is a wixl variable); the older one's programs carry a few extra bytes, so
@@ -33,6 +40,40 @@ FILE_VERSIONS=$(msiinfo export "$WORK/msi/new.msi" File | tr -d '\r' | awk -F'\t
 PROJECT_VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 [ "$FILE_VERSIONS" = "corvane-fw.exe $PROJECT_VERSION.0 1033
 corvane-update.exe $PROJECT_VERSION.0 1033" ] || fail "the File table's versions: $FILE_VERSIONS"
+# The MSI's tables, one row a line: "NAME<tab>column<tab>column...", the
+# table's header lines left out.
+rows() { msiinfo export "$WORK/msi/new.msi" "$1" | tr -d '\r' | tail -n +4 | sort; }
+[ "$(rows Directory | grep -E '^(CorvaneDataDir|KeyboardUpdateDataDir|TrustedKeysDir)\s')" = "$(printf '%s\t%s\t%s\n' \
+    CorvaneDataDir CommonAppDataFolder Corvane KeyboardUpdateDataDir CorvaneDataDir 'Keyboard Update' \
+    TrustedKeysDir KeyboardUpdateDataDir trusted-keys)" ] || fail "the key folders' Directory rows: $(rows Directory)"
+[ "$(rows CreateFolder | cut -f1 | tr '\n' ' ')" = "CorvaneDataDir KeyboardUpdateDataDir TrustedKeysDir " ] ||
+  fail "the CreateFolder rows: $(rows CreateFolder)"
+SDDL='O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
+[ "$(rows MsiLockPermissionsEx)" = "$(for folder in CorvaneDataDir KeyboardUpdateDataDir TrustedKeysDir; do
+    printf 'Lock%s\t%s\tCreateFolder\t%s\t\n' "$folder" "$folder" "$SDDL"; done)" ] ||
+  fail "the key folders' access lists: $(rows MsiLockPermissionsEx)"
+# takeown of each folder: deferred and as SYSTEM (3186 = an executable
+# named by a property, 50, + return ignored, 64, + deferred, 1024, + no
+# impersonation, 2048), after RemoveFolders and before CreateFolders applies
+# the access lists.
+sequence_of() { rows InstallExecuteSequence | awk -F'\t' -v action="$1" '$1 == action {print $3}'; }
+for folder in CorvaneDataDir KeyboardUpdateDataDir TrustedKeysDir; do
+  action=$(rows CustomAction | awk -F'\t' -v target="/F \"[$folder].\" /A" '$4 == target {print $1 "\t" $2 "\t" $3}')
+  [ "$(cut -f2,3 <<<"$action")" = "$(printf '3186\tCORVANETAKEOWN')" ] || fail "no take-over of $folder: $(rows CustomAction)"
+  at=$(sequence_of "$(cut -f1 <<<"$action")")
+  [ "$at" -gt "$(sequence_of InstallInitialize)" ] && [ "$at" -gt "$(sequence_of RemoveFolders)" ] &&
+    [ "$at" -lt "$(sequence_of CreateFolders)" ] || fail "the take-over of $folder runs at $at"
+done
+grep -qxF "$(printf 'FindTakeown\t2099\tCORVANETAKEOWN\t[System64Folder]takeown.exe\t')" <<<"$(rows CustomAction)" ||
+  fail "CORVANETAKEOWN is not takeown.exe: $(rows CustomAction)"
+# The policy values are read back before CostFinalize weighs the components.
+for property in REQUIRESIGNEDFIRMWARE KEEPUPDATERECORDS ALLOWWIRELESSUPDATES; do
+  for action in $(rows CustomAction | awk -F'\t' -v p="$property" '$3 == p {print $1}'); do
+    [ "$(sequence_of "$action")" -gt "$(sequence_of AppSearch)" ] &&
+      [ "$(sequence_of "$action")" -lt "$(sequence_of CostFinalize)" ] || fail "$action runs at $(sequence_of "$action")"
+  done
+done
+
 # A version that is not three numbers is refused before wixl runs.
 if "$MAKE_MSI" "$WORK/msi/new" 1.0 "$WORK/msi/bad.msi" 2>/dev/null; then fail "make-msi.sh took the version 1.0"; fi
 
@@ -59,21 +100,59 @@ start_menu_entries() { find "$DRIVE" -path '*Start Menu/Programs/Corvane Keyboar
 # What an earlier run left (each build of an MSI has a product code of its own).
 for code in $(entries codes); do wine msiexec /x "$code" /qn >/dev/null 2>&1 || true; done
 [ -z "$(entries)" ] || fail "an earlier installation is still registered: $(entries)"
+rm -rf "$DRIVE/ProgramData/Corvane"
 
-wine msiexec /i "$WORK/msi/old.msi" /qn || fail "msiexec /i old.msi exited with $?"
+# What corvane-fw.exe policy shows for one setting: "yes (where)" or "no (default)".
+policy_of() {
+  wine "$INSTDIR\\bin\\corvane-fw.exe" policy | tr -d '\r' | awk -v name="$1" '$1 == name {$1 = ""; sub(/^ +/, ""); gsub(/ +/, " "); print}'
+}
+POLICY_KEY='HKLM\SOFTWARE\Policies\Corvane\Keyboard Update'
+wine reg delete "$POLICY_KEY" /f >/dev/null 2>&1 || true
+KEYS="$DRIVE/ProgramData/Corvane/Keyboard Update/trusted-keys"
+
+wine msiexec /i "$WORK/msi/old.msi" /qn REQUIRESIGNEDFIRMWARE=1 KEEPUPDATERECORDS=0 ||
+  fail "msiexec /i old.msi exited with $?"
 [ "$(entries)" = 1.0.0 ] || fail "after installing 1.0.0 the Apps entries are: $(entries)"
+[ -d "$KEYS" ] || fail "the install made no key folder"
+[ "$(policy_of RequireSignedFirmware)" = "yes ($POLICY_KEY\RequireSignedFirmware)" ] ||
+  fail "1.0.0 with REQUIRESIGNEDFIRMWARE=1: $(policy_of RequireSignedFirmware)"
 cmp -s "$WORK/msi/old/bin/corvane-update.exe" "$PLACE/bin/corvane-update.exe" || fail "1.0.0's dialog is not installed"
 [ -n "$(start_menu_entries)" ] || fail "no Start-menu entry"
 
-wine msiexec /i "$WORK/msi/new.msi" /qn || fail "msiexec /i new.msi exited with $?"
+wine msiexec /i "$WORK/msi/new.msi" /qn /l*v "$(winepath -w "$WORK/msi/upgrade.log")" ||
+  fail "msiexec /i new.msi exited with $?"
+# The upgrade read the values back into their properties (wine keeps the
+# older version's values anyway, so its log shows that it did), and took
+# the key folders over before making them.
+started() { grep -a -o 'Action start [0-9:]*: [A-Za-z]*\.' "$WORK/msi/upgrade.log" | sed 's/.*: //; s/\.$//' | tr '\n' ' '; }
+STARTED=$(started)
+[[ " $STARTED" == *" KeepRequireSignedOn "* && " $STARTED" == *" KeepKeepRecordsOff "* ]] ||
+  fail "the upgrade did not keep the policy: $STARTED"
+[[ " $STARTED" != *" KeepRequireSignedOff "* && " $STARTED" != *" KeepKeepRecordsOn "* &&
+   " $STARTED" != *" KeepAllowWireless"* ]] || fail "the upgrade set a value it did not find: $STARTED"
+[[ "$STARTED" == *"TakeOverCorvaneData TakeOverKeyboardUpdateData TakeOverTrustedKeys CreateFolders "* ]] ||
+  fail "the key folders were not taken over before CreateFolders: $STARTED"
 [ "$(entries)" = 1.0.1 ] || fail "after installing 1.0.1 over 1.0.0 the Apps entries are: $(entries)"
 for program in corvane-fw.exe corvane-update.exe; do
   cmp -s "$WORK/msi/new/bin/$program" "$PLACE/bin/$program" || fail "$program is not 1.0.1's"
 done
 [ "$(start_menu_entries | wc -l)" -eq 1 ] || fail "Start-menu entries: $(start_menu_entries)"
+# Upgraded without the properties: the policy holds as 1.0.0 set it.
+[ "$(policy_of RequireSignedFirmware)" = "yes ($POLICY_KEY\RequireSignedFirmware)" ] ||
+  fail "after the upgrade without REQUIRESIGNEDFIRMWARE: $(policy_of RequireSignedFirmware)"
+[ "$(policy_of KeepUpdateRecords)" = "no ($POLICY_KEY\KeepUpdateRecords)" ] ||
+  fail "after the upgrade without KEEPUPDATERECORDS: $(policy_of KeepUpdateRecords)"
+[ "$(policy_of AllowWirelessUpdates)" = "yes (default)" ] ||
+  fail "after the upgrade, never set: $(policy_of AllowWirelessUpdates)"
+[ -d "$KEYS" ] || fail "the upgrade took the key folder away"
 # The rebuild replaces the same version: one entry, not two side by side.
 NEW_CODE=$(entries codes)
-wine msiexec /i "$WORK/msi/rebuilt.msi" /qn || fail "msiexec /i rebuilt.msi exited with $?"
+wine msiexec /i "$WORK/msi/rebuilt.msi" /qn REQUIRESIGNEDFIRMWARE=0 || fail "msiexec /i rebuilt.msi exited with $?"
+# A property given to an upgrade is the new value; the others are kept.
+[ "$(policy_of RequireSignedFirmware)" = "no ($POLICY_KEY\RequireSignedFirmware)" ] ||
+  fail "after an upgrade with REQUIRESIGNEDFIRMWARE=0: $(policy_of RequireSignedFirmware)"
+[ "$(policy_of KeepUpdateRecords)" = "no ($POLICY_KEY\KeepUpdateRecords)" ] ||
+  fail "after a second upgrade without KEEPUPDATERECORDS: $(policy_of KeepUpdateRecords)"
 [ "$(entries)" = 1.0.1 ] || fail "after installing a rebuild of 1.0.1 the Apps entries are: $(entries)"
 [ "$(entries codes)" != "$NEW_CODE" ] || fail "the rebuild did not replace the installed 1.0.1"
 # The older version refuses to go over the newer one.
@@ -91,4 +170,9 @@ wine msiexec /x "$WORK/msi/rebuilt.msi" /qn || fail "msiexec /x exited with $?"
 if wine reg query 'HKLM\Software\Corvane\Corvane Keyboard Update' >/dev/null 2>&1; then
   fail "the registry values were left behind"
 fi
+# wine keeps a component that several versions have shared (the policy
+# values) registered after a major upgrade, and so leaves its values behind
+# at the removal (Windows Installer removes them): not asserted here.
+wine reg delete "$POLICY_KEY" /f >/dev/null 2>&1 || true
+[ ! -e "$DRIVE/ProgramData/Corvane" ] || fail "the empty key folders were left behind: $(find "$DRIVE/ProgramData/Corvane")"
 echo "installed 1.0.0, upgraded to 1.0.1 and removed it with msiexec"
