@@ -4,7 +4,10 @@
 # current user alone (/S /CurrentUser, into their own programs folder, with
 # the Apps entry under HKCU) each put both programs, the Start-menu entry and
 # the uninstaller in place; the installed corvane-fw.exe lists the emulated
-# devices; a silent uninstall takes it all away again.
+# devices; a silent uninstall takes it all away again. The installation for
+# every user makes the trusted keys' folder and the two above it and locks
+# each to administrators (its script is read back: wine keeps no access
+# lists); the one for the current user makes none.
 #
 # usage: installer.sh BUILD_DIR WORK
 set -euo pipefail
@@ -24,8 +27,33 @@ for program in corvane-fw.exe corvane-update.exe; do
   grep -qx "$NAME/bin/$program" <<<"$ZIPPED" || fail "$program missing from the zip"
 done
 
+# The script CPack configured: each key folder is taken over, emptied of
+# access entries and given its own, nothing inherited; before any file of
+# the installation for every user is written.
+SCRIPT="$WORK/packages/_CPack_Packages/win64/NSIS/project.nsi"
+[ -f "$SCRIPT" ] || fail "no $SCRIPT"
+LOCK=$(sed -n '/^Function LockKeyFolder$/,/^FunctionEnd$/p' "$SCRIPT")
+for line in "nsExec::ExecToLog '\"\$SYSDIR\\takeown.exe\" /F \"\$0\" /A'" \
+            "nsExec::ExecToLog '\"\$SYSDIR\\icacls.exe\" \"\$0\" /reset /Q'" \
+            "nsExec::ExecToLog '\"\$SYSDIR\\icacls.exe\" \"\$0\" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q'"; do
+  grep -qxF "  $line" <<<"$LOCK" || fail "LockKeyFolder does not run: $line"
+done
+MAKE=$(sed -n '/^Function MakeKeyFolders$/,/^FunctionEnd$/p' "$SCRIPT")
+[ "$(grep -E '^ *(Push|Call|CreateDirectory|\$\{If\})' <<<"$MAKE" | sed 's/^ *//')" = '${If} $MultiUser.InstallMode == "AllUsers"
+CreateDirectory "${KEY_FOLDER}"
+Push "${KEY_FOLDER_TOP}"
+Call LockKeyFolder
+Push "${KEY_FOLDER_MIDDLE}"
+Call LockKeyFolder
+Push "${KEY_FOLDER}"
+Call LockKeyFolder' ] || fail "MakeKeyFolders: $MAKE"
+grep -qxF '!define KEY_FOLDER "$APPDATA\Corvane\Keyboard Update\trusted-keys"' "$SCRIPT" || fail "the key folder's path"
+[ "$(sed -n '/^Section "-Programs"$/,/^SectionEnd$/p' "$SCRIPT" | sed -n '2,3p' | sed 's/^ *//')" = "Call RefuseBesideTheMsi
+Call MakeKeyFolders" ] || fail "the key folders are not made first"
+
 desk_start
 DRIVE=$WINEPREFIX/drive_c
+KEYS="$DRIVE/ProgramData/Corvane/Keyboard Update/trusted-keys"
 PLACE="$DRIVE/Program Files/Corvane Keyboard Update"
 INSTDIR='C:\Program Files\Corvane Keyboard Update'
 # What an earlier run left: uninstalled the proper way, since the installer
@@ -33,11 +61,12 @@ INSTDIR='C:\Program Files\Corvane Keyboard Update'
 if [ -f "$PLACE/Uninstall.exe" ]; then wine "$PLACE/Uninstall.exe" /S "_?=$INSTDIR" || true; fi
 wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane Keyboard Update' /f \
   >/dev/null 2>&1 || true
-rm -rf "$PLACE"
+rm -rf "$PLACE" "$DRIVE/ProgramData/Corvane"
 wine "$WORK/packages/$NAME.exe" /S /AllUsers
 for file in bin/corvane-fw.exe bin/corvane-update.exe Uninstall.exe; do
   [ -f "$PLACE/$file" ] || fail "not installed: $file"
 done
+[ -d "$KEYS" ] || fail "the installation for every user made no key folder"
 LINK=$(find "$DRIVE" -path '*Start Menu/Programs/Corvane Keyboard Update/Corvane Keyboard Update.lnk')
 [ -n "$LINK" ] || fail "no Start-menu entry"
 MACHINE_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane Keyboard Update'
@@ -61,6 +90,7 @@ for file in bin/corvane-fw.exe bin/corvane-update.exe; do
 done
 [ ! -e "$LINK" ] || fail "the Start-menu entry was left behind"
 if wine reg query "$MACHINE_KEY" >/dev/null 2>&1; then fail "the Apps entry was left behind"; fi
+[ ! -e "$DRIVE/ProgramData/Corvane" ] || fail "the empty key folders were left behind"
 
 # For the current user alone: their programs folder, their Start menu and
 # their Apps entry, whose quiet uninstall command removes it all.
@@ -76,6 +106,7 @@ for file in bin/corvane-fw.exe bin/corvane-update.exe Uninstall.exe; do
   [ -f "$USER_PLACE/$file" ] || fail "not installed for the user: $file"
 done
 [ ! -e "$PLACE/bin" ] || fail "the per-user install wrote to Program Files"
+[ ! -e "$DRIVE/ProgramData/Corvane" ] || fail "the per-user install made the key folders"
 [ -f "$USER_LINK" ] || fail "no Start-menu entry in the user's own Start menu"
 [ "$(value_of "$USER_KEY" DisplayVersion)" = "$VERSION" ] || fail "no Apps entry with version $VERSION under HKCU"
 if wine reg query "$MACHINE_KEY" >/dev/null 2>&1; then
