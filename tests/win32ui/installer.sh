@@ -7,7 +7,8 @@
 # devices; a silent uninstall takes it all away again. The installation for
 # every user makes the trusted keys' folder and the two above it and locks
 # each to administrators (its script is read back: wine keeps no access
-# lists); the one for the current user makes none.
+# lists), and stops at one that is a link to elsewhere; the one for the
+# current user makes none.
 #
 # usage: installer.sh BUILD_DIR WORK
 set -euo pipefail
@@ -40,6 +41,12 @@ for line in "nsExec::ExecToLog '\"\$SYSDIR\\takeown.exe\" /F \"\$0\" /A'" \
 done
 MAKE=$(sed -n '/^Function MakeKeyFolders$/,/^FunctionEnd$/p' "$SCRIPT")
 [ "$(grep -E '^ *(Push|Call|CreateDirectory|\$\{If\})' <<<"$MAKE" | sed 's/^ *//')" = '${If} $MultiUser.InstallMode == "AllUsers"
+Push "${KEY_FOLDER_TOP}"
+Call RefuseRedirectedFolder
+Push "${KEY_FOLDER_MIDDLE}"
+Call RefuseRedirectedFolder
+Push "${KEY_FOLDER}"
+Call RefuseRedirectedFolder
 CreateDirectory "${KEY_FOLDER}"
 Push "${KEY_FOLDER_TOP}"
 Call LockKeyFolder
@@ -62,6 +69,16 @@ if [ -f "$PLACE/Uninstall.exe" ]; then wine "$PLACE/Uninstall.exe" /S "_?=$INSTD
 wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane Keyboard Update' /f \
   >/dev/null 2>&1 || true
 rm -rf "$PLACE" "$DRIVE/ProgramData/Corvane"
+# A Corvane that leads elsewhere (wine shows a link as a reparse point, as
+# Windows shows a junction): refused, nothing installed, nothing made there.
+rm -rf "$WORK/elsewhere" && mkdir -p "$WORK/elsewhere"
+ln -s "$WORK/elsewhere" "$DRIVE/ProgramData/Corvane"
+status=0
+wine "$WORK/packages/$NAME.exe" /S /AllUsers || status=$?
+rm "$DRIVE/ProgramData/Corvane"
+[ "$status" -eq 4 ] || fail "the installer went on over a linked key folder (exit status $status)"
+[ ! -e "$PLACE/bin" ] || fail "installed over a linked key folder"
+[ -z "$(ls -A "$WORK/elsewhere")" ] || fail "made folders through the link: $(ls -A "$WORK/elsewhere")"
 wine "$WORK/packages/$NAME.exe" /S /AllUsers
 for file in bin/corvane-fw.exe bin/corvane-update.exe Uninstall.exe; do
   [ -f "$PLACE/$file" ] || fail "not installed: $file"
