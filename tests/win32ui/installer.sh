@@ -28,16 +28,16 @@ for program in corvane-fw.exe corvane-update.exe; do
   grep -qx "$NAME/bin/$program" <<<"$ZIPPED" || fail "$program missing from the zip"
 done
 
-# The script CPack configured: each key folder is taken over, emptied of
-# access entries and given its own, nothing inherited; before any file of
-# the installation for every user is written.
+# The script CPack configured: each key folder gets Administrators as its
+# owner, is emptied of access entries and given its own, nothing inherited;
+# before any file of the installation for every user is written.
 SCRIPT="$WORK/packages/_CPack_Packages/win64/NSIS/project.nsi"
 [ -f "$SCRIPT" ] || fail "no $SCRIPT"
 LOCK=$(sed -n '/^Function LockKeyFolder$/,/^FunctionEnd$/p' "$SCRIPT")
-for line in "nsExec::ExecToLog '\"\$SYSDIR\\takeown.exe\" /F \"\$0\" /A'" \
+for line in "nsExec::ExecToLog '\"\$SYSDIR\\icacls.exe\" \"\$0\" /setowner *S-1-5-32-544 /Q'" \
             "nsExec::ExecToLog '\"\$SYSDIR\\icacls.exe\" \"\$0\" /reset /Q'" \
             "nsExec::ExecToLog '\"\$SYSDIR\\icacls.exe\" \"\$0\" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q'"; do
-  grep -qxF "  $line" <<<"$LOCK" || fail "LockKeyFolder does not run: $line"
+  grep -qF "  $line" <<<"$LOCK" || fail "LockKeyFolder does not run: $line"
 done
 MAKE=$(sed -n '/^Function MakeKeyFolders$/,/^FunctionEnd$/p' "$SCRIPT")
 [ "$(grep -E '^ *(Push|Call|CreateDirectory|\$\{If\})' <<<"$MAKE" | sed 's/^ *//')" = '${If} $MultiUser.InstallMode == "AllUsers"

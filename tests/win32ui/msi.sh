@@ -10,9 +10,8 @@
 # KEEPUPDATERECORDS=0) holds after the upgrade to 1.0.1 without them, as
 # corvane-fw.exe policy shows; a property given to an upgrade changes its
 # value. The key folder and the two above it are in the MSI with their
-# access lists and the take-over of a folder someone else made first (read
-# back with msiinfo: wine applies no access list), and the install makes
-# them.
+# access lists, owner Administrators (read back with msiinfo: wine applies
+# no access list), and the install makes them.
 #
 # Both versions are made from one staged copy of the programs (the version
 # is a wixl variable); the older one's programs carry a few extra bytes, so
@@ -52,22 +51,11 @@ SDDL='O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
 [ "$(rows MsiLockPermissionsEx)" = "$(for folder in CorvaneDataDir KeyboardUpdateDataDir TrustedKeysDir; do
     printf 'Lock%s\t%s\tCreateFolder\t%s\t\n' "$folder" "$folder" "$SDDL"; done)" ] ||
   fail "the key folders' access lists: $(rows MsiLockPermissionsEx)"
-# takeown of each folder: deferred and as SYSTEM (3186 = an executable
-# named by a property, 50, + return ignored, 64, + deferred, 1024, + no
-# impersonation, 2048), after RemoveFolders and before CreateFolders applies
-# the access lists.
 sequence_of() { rows InstallExecuteSequence | awk -F'\t' -v action="$1" '$1 == action {print $3}'; }
-for folder in CorvaneDataDir KeyboardUpdateDataDir TrustedKeysDir; do
-  action=$(rows CustomAction | awk -F'\t' -v target="/F \"[$folder].\" /A" '$4 == target {print $1 "\t" $2 "\t" $3}')
-  [ "$(cut -f2,3 <<<"$action")" = "$(printf '3186\tCORVANETAKEOWN')" ] || fail "no take-over of $folder: $(rows CustomAction)"
-  at=$(sequence_of "$(cut -f1 <<<"$action")")
-  [ "$at" -gt "$(sequence_of InstallInitialize)" ] && [ "$at" -gt "$(sequence_of RemoveFolders)" ] &&
-    [ "$at" -lt "$(sequence_of CreateFolders)" ] || fail "the take-over of $folder runs at $at"
-done
-grep -qxF "$(printf 'FindTakeown\t2099\tCORVANETAKEOWN\t[System64Folder]takeown.exe\t')" <<<"$(rows CustomAction)" ||
-  fail "CORVANETAKEOWN is not takeown.exe: $(rows CustomAction)"
 # The policy values are read back before CostFinalize weighs the components.
 for property in REQUIRESIGNEDFIRMWARE KEEPUPDATERECORDS ALLOWWIRELESSUPDATES; do
+  [ "$(rows CustomAction | awk -F'\t' -v p="$property" '$3 == p {print $2, $4}' | sort | tr '\n' ' ')" = "2099 0 2099 1 " ] ||
+    fail "$property is not read back: $(rows CustomAction)"
   for action in $(rows CustomAction | awk -F'\t' -v p="$property" '$3 == p {print $1}'); do
     [ "$(sequence_of "$action")" -gt "$(sequence_of AppSearch)" ] &&
       [ "$(sequence_of "$action")" -lt "$(sequence_of CostFinalize)" ] || fail "$action runs at $(sequence_of "$action")"
@@ -122,16 +110,13 @@ cmp -s "$WORK/msi/old/bin/corvane-update.exe" "$PLACE/bin/corvane-update.exe" ||
 wine msiexec /i "$WORK/msi/new.msi" /qn /l*v "$(winepath -w "$WORK/msi/upgrade.log")" ||
   fail "msiexec /i new.msi exited with $?"
 # The upgrade read the values back into their properties (wine keeps the
-# older version's values anyway, so its log shows that it did), and took
-# the key folders over before making them.
+# older version's values anyway, so its log shows that it did).
 started() { grep -a -o 'Action start [0-9:]*: [A-Za-z]*\.' "$WORK/msi/upgrade.log" | sed 's/.*: //; s/\.$//' | tr '\n' ' '; }
 STARTED=$(started)
 [[ " $STARTED" == *" KeepRequireSignedOn "* && " $STARTED" == *" KeepKeepRecordsOff "* ]] ||
   fail "the upgrade did not keep the policy: $STARTED"
 [[ " $STARTED" != *" KeepRequireSignedOff "* && " $STARTED" != *" KeepKeepRecordsOn "* &&
    " $STARTED" != *" KeepAllowWireless"* ]] || fail "the upgrade set a value it did not find: $STARTED"
-[[ "$STARTED" == *"TakeOverCorvaneData TakeOverKeyboardUpdateData TakeOverTrustedKeys CreateFolders "* ]] ||
-  fail "the key folders were not taken over before CreateFolders: $STARTED"
 [ "$(entries)" = 1.0.1 ] || fail "after installing 1.0.1 over 1.0.0 the Apps entries are: $(entries)"
 for program in corvane-fw.exe corvane-update.exe; do
   cmp -s "$WORK/msi/new/bin/$program" "$PLACE/bin/$program" || fail "$program is not 1.0.1's"
