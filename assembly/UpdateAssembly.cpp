@@ -30,7 +30,7 @@ UpdateAssembly::UpdateAssembly(HidBackend& devices, WindowServices& services, co
     // recording's layers, which pass every call on, and tells it of each
     // request and outcome. The device watching and the poll pass by them.
     if (options.keepRecords && trust_->policy.keepUpdateRecords.value) {
-        recording_ = std::make_unique<UpdateRecording>(devices, services, RecordStore(DefaultRecordFolder()));
+        recording_ = std::make_unique<UpdateRecording>(devices, services, DefaultRecordStore());
         recording_->SetEmulated(options.emulated);
         recording_->SetChunkRetryLimit(options.chunkRetryLimit);
         logic_->SetUpdateChannels(recording_->Backend(), recording_->Services());
