@@ -1,20 +1,36 @@
 #include "assembly/UpdateAssembly.h"
 
+#include "devices/DeviceAssembly.h"
 #include "records/RecordStore.h"
 #include "records/UpdateRecording.h"
 #include "system/SystemSleepInhibitor.h"
 #include "ui/CUpdateDlg.h"
 
+namespace {
+
+// The system's keys and policy, each warning told where the front end tells
+// its debug output.
+std::shared_ptr<const FirmwareTrust> SystemTrust(WindowServices& services)
+{
+    auto trust = std::make_shared<const FirmwareTrust>(LoadFirmwareTrust(SystemTrustLocations()));
+    for (const std::string& warning : trust->warnings) services.DebugOutput("trust: " + warning + "\n");
+    return trust;
+}
+
+}  // namespace
+
+// The policy is read first: whether a recording is built at all depends on it.
 UpdateAssembly::UpdateAssembly(HidBackend& devices, WindowServices& services, const UpdateAssemblyOptions& options)
-    : systemSleep_(MakeSystemSleepInhibitor())
+    : trust_(options.trust ? options.trust : SystemTrust(services)), systemSleep_(MakeSystemSleepInhibitor())
 {
     logic_ = std::make_unique<CUpdateDlg>(services, devices);
+    logic_->SetFirmwareTrust(trust_);
     // The recording's hook-up, in this one place: the dialog makes its
     // update's own device calls and shows its update's messages through the
     // recording's layers, which pass every call on, and tells it of each
     // request and outcome. The device watching and the poll pass by them.
-    if (options.keepRecords) {
-        recording_ = std::make_unique<UpdateRecording>(devices, services, RecordStore(DefaultRecordFolder()));
+    if (options.keepRecords && trust_->policy.keepUpdateRecords.value) {
+        recording_ = std::make_unique<UpdateRecording>(devices, services, DefaultRecordStore());
         recording_->SetEmulated(options.emulated);
         recording_->SetChunkRetryLimit(options.chunkRetryLimit);
         logic_->SetUpdateChannels(recording_->Backend(), recording_->Services());
@@ -22,6 +38,12 @@ UpdateAssembly::UpdateAssembly(HidBackend& devices, WindowServices& services, co
     }
     logic_->SetChunkRetryLimit(options.chunkRetryLimit);
     logic_->SetSleepInhibitor(systemSleep_.get());
+    if (DeviceAssembly* saved = options.savedDevices) {
+        logic_->SetDeviceWorkDone([saved, &services] {
+            std::string error;
+            if (!saved->SaveState(error)) services.DebugOutput("emulator state: " + error + "\n");
+        });
+    }
 }
 
 // The dialog goes first, then the recording its updates talk through, then

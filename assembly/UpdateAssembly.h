@@ -3,21 +3,34 @@
 #include <memory>
 
 #include "system/SleepInhibitor.h"
+#include "trust/FirmwareTrust.h"
 
 class CUpdateDlg;
+class DeviceAssembly;
 class HidBackend;
 class UpdateRecording;
 class WindowServices;
 
 // How a front end wants its dialog built.
 struct UpdateAssemblyOptions {
-    // Keep a record of each update in the user's record folder.
+    // Keep a record of each update in the user's record folder, unless the
+    // administrator's policy keeps none (KeepUpdateRecords = no): the
+    // policy always wins.
     bool keepRecords = true;
+    // The keys and the administrator's policy, as the front end read them
+    // (the command line, which says their warnings on stderr). Null: read
+    // here from the system's places before anything is built, each warning
+    // told as one line of the services' debug output.
+    std::shared_ptr<const FirmwareTrust> trust;
     // The devices are the built-in emulator: the records say so.
     bool emulated = false;
     // Bounds one refused chunk's repetitions; 0 repeats without end (the
     // dialog's way, where a person dismisses each refusal).
     std::uint32_t chunkRetryLimit = 0;
+    // The devices whose emulator state (--emulator-state) is saved as soon
+    // as each update's device work is over, so that a dialog that is then
+    // killed keeps what the emulated devices were given. Null: none.
+    DeviceAssembly* savedDevices = nullptr;
 };
 
 // The dialog logic as every front end builds it: on the front end's devices
@@ -36,6 +49,10 @@ public:
     UpdateAssembly& operator=(const UpdateAssembly&) = delete;
 
     CUpdateDlg& Logic() { return *logic_; }
+    // The keys and policy the dialog checks every request with.
+    const FirmwareTrust& Trust() const { return *trust_; }
+    // Whether updates leave a record: the front end's wish and the policy's.
+    bool KeepsRecords() const { return recording_ != nullptr; }
 
     // The system's sleep hold, which the dialog takes while an update runs.
     SleepInhibitor& SystemSleep() { return *systemSleep_; }
@@ -45,6 +62,7 @@ public:
     void HoldThrough(SleepInhibitor& hold);
 
 private:
+    std::shared_ptr<const FirmwareTrust> trust_;
     std::unique_ptr<SleepInhibitor> systemSleep_;
     std::unique_ptr<UpdateRecording> recording_;  // null when no records are kept
     std::unique_ptr<CUpdateDlg> logic_;

@@ -22,6 +22,9 @@ public:
     // How fast time runs for the devices (the emulator's scale, else 1).
     double TimeScale() const { return devices_.TimeScale(); }
 
+    // The devices as assembled (after Backend).
+    DeviceAssembly& Devices() { return devices_; }
+
     // Saves the emulated devices when an emulator state file was given.
     bool Finish(std::string& error) { return !opened_ || devices_.SaveState(error); }
 

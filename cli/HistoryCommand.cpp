@@ -45,7 +45,9 @@ std::vector<Listed> ReadAll(const RecordStore& store)
             if (opens && event.handle != 0 && !entry.opened) entry.opened = event.device.productId;
             return true;
         };
-        if (!ReadRecordFile(it->path, entry.record, count, entry.error) && entry.error.empty())
+        // An interrupted update's record ends where the tool ended.
+        const CutOffRecords cutOff = it->interrupted ? CutOffRecords::Accept : CutOffRecords::Refuse;
+        if (!ReadRecordFile(it->path, entry.record, count, entry.error, cutOff) && entry.error.empty())
             entry.error = "unreadable";
         listed.push_back(std::move(entry));
     }
@@ -77,6 +79,12 @@ std::string DeviceText(const Listed& entry)
 
 std::string VersionText(std::uint32_t word) { return word == 0 ? "-" : VersionWordText(word); }
 
+// "interrupted" for an update that never came to its end.
+const char* OutcomeText(const UpdateRecord& record)
+{
+    return record.interrupted ? "interrupted" : OutcomeName(record.outcome);
+}
+
 nlohmann::ordered_json JsonEntry(std::size_t number, const Listed& entry)
 {
     nlohmann::ordered_json json = {{"number", number}, {"record", entry.file.name}};
@@ -92,7 +100,7 @@ nlohmann::ordered_json JsonEntry(std::size_t number, const Listed& entry)
                  {"fileVersion", VersionWordText(record.header.versionWord())},
                  {"versionBefore", VersionText(record.versionBefore)},
                  {"versionAfter", VersionText(record.reportedVersion)},
-                 {"outcome", OutcomeName(record.outcome)},
+                 {"outcome", OutcomeText(record)},
                  {"exchanges", entry.exchanges},
                  {"tool", record.toolVersion + " " + record.system}});
     return json;
@@ -106,7 +114,7 @@ std::string TextEntry(std::size_t number, const Listed& entry)
     const UpdateRecord& record = entry.record;
     return prefix + PrintableText(record.started) + "  " + DeviceText(entry) + "  " +
            RouteWord(record.route) + "  " + VersionText(record.versionBefore) + " -> " +
-           VersionText(record.reportedVersion) + "  " + OutcomeName(record.outcome) + "  (" +
+           VersionText(record.reportedVersion) + "  " + OutcomeText(record) + "  (" +
            PrintableText(record.fileName) + " " + VersionWordText(record.header.versionWord()) + ")";
 }
 
@@ -205,7 +213,7 @@ int Export(const std::vector<Listed>& listed, const std::string& target, const s
 
 int RunHistory(DeviceSession&, const CommandArgs& args)
 {
-    const RecordStore store(DefaultRecordFolder());
+    const RecordStore store = DefaultRecordStore();
     const std::vector<Listed> listed = ReadAll(store);
     if (args.values.count("--export") != 0)
         return Export(listed, args.Value("--export"), args.positional.empty() ? "1" : args.positional[0],
@@ -233,6 +241,10 @@ Command HistoryCommand()
             "Without options, lists them, newest first: its number, when it began\n"
             "(UTC), the device, the route, the firmware version before and after\n"
             "(\"-\": not known), the outcome and the firmware file; then the folder.\n"
+            "An update that never came to its end (the tool was ended or the\n"
+            "machine went down while it ran) is listed as \"interrupted\", with\n"
+            "what it recorded up to there; it is kept, exported and replayed like\n"
+            "the others.\n"
             "The device is the one the update opened, or what was attached when\n"
             "none was. In --json, \"exchanges\" counts the reports written, as\n"
             "\"corvane-fw replay\" does.\n"

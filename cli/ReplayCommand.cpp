@@ -99,7 +99,7 @@ std::string RecordPath(const std::string& given)
     std::error_code code;
     const std::optional<std::uint32_t> number = ParseNumber(given, 1000000);
     if (!number || fs::exists(PathFromUtf8(given), code)) return given;
-    const std::vector<StoredRecord> kept = RecordStore(DefaultRecordFolder()).List();
+    const std::vector<StoredRecord> kept = DefaultRecordStore().List();
     if (*number == 0 || *number > kept.size()) {
         PrintError("there is no record " + given + " (" + std::to_string(kept.size()) + " kept)");
         return "";
@@ -113,7 +113,7 @@ int RunReplay(DeviceSession&, const CommandArgs& args)
     if (recordPath.empty()) return ExitBadFile;
     UpdateRecord record;
     std::string error;
-    if (!LoadRecordFile(recordPath, record, error)) {
+    if (!LoadRecordFile(recordPath, record, error, CutOffRecords::Accept)) {
         PrintError(recordPath + ": not a record that can be replayed: " + error);
         return ExitBadFile;
     }
@@ -142,6 +142,12 @@ int RunReplay(DeviceSession&, const CommandArgs& args)
         std::printf("the tool differs from the record at %s\n", PrintableText(*difference, true).c_str());
         return ExitReplayDiffers;
     }
+    if (record.interrupted) {
+        std::printf("the same %zu exchanges up to where the record ends: the update it records was interrupted "
+                    "there, so there is no outcome to compare\n",
+                    player.Exchanges());
+        return ExitDone;
+    }
     std::printf("the same %zu exchanges and the same outcome (%s)\n", player.Exchanges(), OutcomeName(record.outcome));
     return ExitDone;
 }
@@ -167,11 +173,15 @@ Command ReplayCommand()
             "newest).\n"
             "\n"
             "An exchange is a report written (as in \"corvane-fw history --json\").\n"
+            "The record of an interrupted update ends early: the tool is run up to\n"
+            "its last event, finds the device gone from there and ends; only the\n"
+            "exchanges up to there are compared.\n"
             "\n"
             "Exit status: 0 the same exchanges and the same outcome; 6 the tool\n"
             "does otherwise (the first difference is shown: the exchange, the\n"
             "command and block, the expected and actual bytes); 4 RECORD is not a\n"
-            "whole record, or NUMBER names none; 2 wrong arguments.\n",
+            "record (or ends before its events), or NUMBER names none; 2 wrong\n"
+            "arguments. An interrupted record that the tool follows to its end is 0.\n",
             {{}, {}, 1, 1},
             RunReplay};
 }

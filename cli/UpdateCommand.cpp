@@ -90,12 +90,13 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     TerminalServices services(SettingsFor(args, devices));
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
     UpdateAssemblyOptions options;
-    options.keepRecords = !args.Has("--no-record") && trust->policy.keepUpdateRecords.value;
+    options.keepRecords = !args.Has("--no-record");
+    options.trust = trust;
     options.emulated = devices.Emulated();
     options.chunkRetryLimit = ChunkRetryLimit;
+    options.savedDevices = &devices.Devices();
     UpdateAssembly assembly(*backend, services, options);
     CUpdateDlg& logic = assembly.Logic();
-    logic.SetFirmwareTrust(trust);
     if (args.values.count("--signature") != 0) logic.SetSignaturePath(AbsolutePath(args.Value("--signature")));
     DriveDialog(logic, services, args.Has("--wireless"));
     const UpdateOutcome outcome = logic.Outcome();

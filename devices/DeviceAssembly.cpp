@@ -74,5 +74,6 @@ HidBackend& DeviceAssembly::Top()
 bool DeviceAssembly::SaveState(std::string& error)
 {
     if (emulator_ == nullptr || statePath_.empty()) return true;
+    const std::lock_guard lock(saving_);
     return SaveEmulatorState(statePath_, *emulator_, error);
 }

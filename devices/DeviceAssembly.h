@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "devices/DeviceChoice.h"
@@ -44,11 +45,14 @@ public:
     double TimeScale() const { return scenario_.timeScale; }
 
     // Saves the emulated devices to the chosen state file, if there is one.
+    // Callable from any thread: an update's worker saves as the update
+    // ends, the front end again as it ends.
     bool SaveState(std::string& error);
 
 private:
     bool OpenEmulator(const DeviceChoice& choice, std::string& error);
 
+    std::mutex saving_;  // one save at a time: each writes the same temporary file
     std::string statePath_;
     Scenario scenario_;
     std::unique_ptr<HidBackend> devices_;

@@ -58,4 +58,6 @@ bool GzipWriter::Write(std::string_view text)
     return !failed_;
 }
 
+bool GzipWriter::Flush() { return Deflate({}, Z_SYNC_FLUSH); }
+
 bool GzipWriter::Finish() { return Deflate({}, Z_FINISH); }

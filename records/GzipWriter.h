@@ -16,6 +16,10 @@ public:
     GzipWriter& operator=(const GzipWriter&) = delete;
 
     bool Write(std::string_view text);
+    // Hands on everything written so far, decodable as it stands (a sync
+    // flush): if the writing then stops, the bytes handed on still read up
+    // to here.
+    bool Flush();
     // Ends the stream; nothing can be written after it.
     bool Finish();
 

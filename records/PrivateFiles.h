@@ -10,7 +10,8 @@
 
 // A file made new for writing: creation fails when anything, a link
 // included, is already at its name. Owner-only (0600 on Linux; the
-// per-user folder's rights on Windows). Errors name the system's reason.
+// per-user folder's rights on Windows). While it is open, BeingWritten
+// tells any process so. Errors name the system's reason.
 class PrivateFile {
 public:
     PrivateFile() = default;
@@ -34,6 +35,17 @@ private:
 // (0700 on Linux, also when an older version made it 0755).
 bool MakePrivateFolder(const std::string& path, std::string& error);
 
+// True when the folder at `path` belongs to the user running the tool (on
+// Windows also: to the owner the user's files get, Administrators for an
+// elevated administrator). False with a message naming the folder when
+// another account owns it: that account could delete or rename what is in
+// it, or when it cannot be told.
+bool FolderIsUsers(const std::string& path, std::string& error);
+
+// True while a PrivateFile (of this process or another) has the file at
+// `path` open: an update is still writing it.
+bool BeingWritten(const std::string& path);
+
 enum class MoveResult {
     Moved,
     NameTaken,  // something is at the target: it was left as it was
@@ -41,7 +53,9 @@ enum class MoveResult {
     Failed,
 };
 
-// Moves `from` to `to`, never replacing anything at `to`.
+// Moves `from` to `to`, never replacing anything at `to`. Once it says
+// Moved, the new name is on the disk (Linux: the folder is synced after
+// the move; Windows: the move is written through).
 MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to, std::string& error);
 
 // Removes `path`; false when it could not (it may already be gone).

@@ -18,6 +18,7 @@ bool RecordLines::Hand(std::string_view& line, bool ended, std::string& error)
 {
     ++number_;
     if (!ended) {
+        cutOff_ = true;
         error = "cut off in the middle of line " + std::to_string(number_);
         return false;
     }
@@ -108,6 +109,7 @@ bool FileLines::Fill(std::string& error)
                 in.stream.next_in = in.input;
                 in.stream.avail_in = static_cast<uInt>(std::fread(in.input, 1, ReadPiece, file_));
                 if (in.stream.avail_in == 0) {
+                    cutOff_ = true;
                     error = "cut off: its compressed text ends early";
                     ended_ = true;
                     return false;

@@ -17,10 +17,15 @@ public:
     virtual bool Next(std::string_view& line, std::string& error) = 0;
     // The number of the line Next gave last, from 1.
     std::size_t Number() const { return number_; }
+    // The text ended early: its last line without its line end, or its
+    // compressed text without its own end.
+    bool CutOff() const { return cutOff_; }
 
 protected:
     // Checks and counts `line`, just cut from its source.
     bool Hand(std::string_view& line, bool ended, std::string& error);
+
+    bool cutOff_ = false;
 
 private:
     std::size_t number_ = 0;

@@ -116,7 +116,10 @@ std::unique_ptr<RecordDraft> RecordStore::Begin(std::string& error) const
         error = "no folder for records (neither XDG_STATE_HOME nor HOME is set)";
         return nullptr;
     }
-    if (!MakePrivateFolder(folder_, error)) return nullptr;
+    // Checked before anything is made in them, and again once made (another
+    // account may have made one first).
+    if (!FoldersAreUsers(true, error) || !MakePrivateFolder(folder_, error) || !FoldersAreUsers(false, error))
+        return nullptr;
     std::unique_ptr<RecordDraft> draft(new RecordDraft());
     for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
         draft->path_ = Join(folder_, TemporaryFileName());
@@ -138,7 +141,7 @@ bool RecordStore::Keep(RecordDraft& draft, std::string& error)
     // process takes meanwhile is refused by the move, and the next tried.
     int counter = 0;
     for (const StoredRecord& kept : List())
-        if (kept.name.compare(Prefix.size(), stamp.size(), stamp) == 0)
+        if (!kept.interrupted && kept.name.compare(Prefix.size(), stamp.size(), stamp) == 0)
             counter = std::max(counter, std::stoi(kept.name.substr(Prefix.size() + stamp.size() + 1, 2)) + 1);
     for (; counter < MaxSameSecond; ++counter) {
         const std::string name = RecordFileName(stamp, counter);
@@ -154,7 +157,6 @@ bool RecordStore::Keep(RecordDraft& draft, std::string& error)
         draft.kept_ = true;
         error.clear();
         Prune(name);
-        RemoveLeftovers();
         return true;
     }
     error = "too many records in one second in " + folder_;
@@ -178,8 +180,12 @@ std::vector<StoredRecord> RecordStore::List() const
     if (folder_.empty()) return records;
     for (FolderEntry& entry : ListFolder(folder_)) {
         // A link is nothing the store made: neither listed nor followed.
-        if (!IsRecordFileName(entry.name) || !entry.regularFile) continue;
-        records.push_back({Join(folder_, entry.name), std::move(entry.name), entry.size, entry.modified});
+        if (!entry.regularFile) continue;
+        const bool interrupted = IsPartialFileName(entry.name);
+        if (!interrupted && !IsRecordFileName(entry.name)) continue;
+        const std::string path = Join(folder_, entry.name);
+        if (interrupted && BeingWritten(path)) continue;  // an update still running
+        records.push_back({path, std::move(entry.name), entry.size, entry.modified, interrupted});
     }
     std::sort(records.begin(), records.end(), MadeEarlier);
     return records;
@@ -200,11 +206,32 @@ void RecordStore::Prune(const std::string& keptName)
     }
 }
 
-void RecordStore::RemoveLeftovers()
+bool RecordStore::FoldersAreUsers(bool skipMissing, std::string& error) const
 {
-    const auto now = fs::file_time_type::clock::now();
-    for (const FolderEntry& entry : ListFolder(folder_)) {
-        if (!IsPartialFileName(entry.name) || !entry.regularFile) continue;
-        if (now - entry.modified > LeftoverAge || InTheFuture(entry.modified)) RemoveFile(Join(folder_, entry.name));
+    std::vector<std::string> folders{folder_};
+    fs::path base = PathFromUtf8(ownedFrom_).lexically_normal();
+    if (!base.empty() && base.filename().empty()) base = base.parent_path();  // "/x/y/" is "/x/y"
+    const fs::path target = PathFromUtf8(folder_).lexically_normal();
+    const auto depth = [](const fs::path& path) { return std::distance(path.begin(), path.end()); };
+    const bool below = !base.empty() && std::mismatch(base.begin(), base.end(), target.begin(), target.end()).first == base.end();
+    // The folders from the record folder's parent up to the base.
+    for (fs::path up = target.parent_path(); below && up.has_relative_path() && depth(up) >= depth(base);
+         up = up.parent_path())
+        folders.push_back(Utf8FromPath(up));
+    for (const std::string& folder : folders) {
+        std::string reason;
+        std::error_code code;
+        if (skipMissing && !fs::exists(PathFromUtf8(folder), code)) continue;
+        if (FolderIsUsers(folder, reason)) continue;
+        error = "no record is kept in " + folder_ + ": " + reason;
+        return false;
     }
+    return true;
+}
+
+RecordStore DefaultRecordStore()
+{
+    RecordStore store(DefaultRecordFolder());
+    store.SetOwnedFrom(DefaultRecordFolderBase());
+    return store;
 }

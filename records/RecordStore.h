@@ -17,6 +17,9 @@ struct StoredRecord {
     std::string name;  // "update-20261216-171910-01.record"
     std::uintmax_t size = 0;
     std::filesystem::file_time_type made{};  // when it was written, as the file system says
+    // The temporary file of an update that was interrupted (the tool ended
+    // before it kept its record): no process writes it any more.
+    bool interrupted = false;
 };
 
 // A record being written: a temporary file of the store's own, made new
@@ -47,15 +50,15 @@ private:
 
 // The folder of kept records, the owner's alone. File names are made here
 // from the time of saving and a counter, never from anything in a record or
-// a firmware file; only files named so are listed or removed.
+// a firmware file; only files named so are listed or removed. The
+// temporary file an interrupted update left is kept, listed and pruned as
+// one record more.
 class RecordStore {
 public:
     // The newest KeptRecords stay, and older ones go while all together
     // take more than KeptBytes (the record just kept always stays).
     static constexpr std::size_t KeptRecords = 10;
     static constexpr std::uintmax_t KeptBytes = 32u << 20;
-    // A temporary file this old was left by a process that ended mid-way.
-    static constexpr std::chrono::hours LeftoverAge{24};
 
     explicit RecordStore(std::string folder, std::size_t keptRecords = KeptRecords,
                          std::uintmax_t keptBytes = KeptBytes)
@@ -65,7 +68,14 @@ public:
 
     const std::string& Folder() const { return folder_; }
 
-    // Starts a record in a new temporary file; null with a reason in `error`.
+    // The folder itself and every folder from `base` down to it (the ones
+    // the tool makes when they are missing) must be the user's: in a folder
+    // another account owns, that account could delete or rename the
+    // records. Without a base, the folder alone is checked.
+    void SetOwnedFrom(std::string base) { ownedFrom_ = std::move(base); }
+
+    // Starts a record in a new temporary file; null with a reason in `error`
+    // (one naming the folder another account owns, say).
     std::unique_ptr<RecordDraft> Begin(std::string& error) const;
     // Makes the draft a kept record under a name no other record has (two
     // tools finishing at once each keep theirs), then removes what is past
@@ -75,8 +85,9 @@ public:
     // Begin, one Write, Keep.
     bool Save(std::string_view text, std::string& error);
 
-    // The kept records, oldest first by the time each was made. One dated
-    // in the future (the clock was ahead then) counts as the oldest.
+    // The kept records and those of interrupted updates (not those being
+    // written), oldest first by the time each was made. One dated in the
+    // future (the clock was ahead then) counts as the oldest.
     std::vector<StoredRecord> List() const;
 
     // How a move is tried: a test may put in one of its own.
@@ -85,9 +96,12 @@ public:
 
 private:
     void Prune(const std::string& keptName);
-    void RemoveLeftovers();
+    // Each folder from the base down is the user's (those not made yet
+    // pass when `skipMissing`); false with the refusal in `error`.
+    bool FoldersAreUsers(bool skipMissing, std::string& error) const;
 
     std::string folder_;
+    std::string ownedFrom_;
     std::size_t keptRecords_;
     std::uintmax_t keptBytes_;
     MoveCall move_ = MoveWithoutReplacing;
@@ -103,3 +117,10 @@ bool IsPartialFileName(const std::string& name);
 // or ~/.local/state, on Windows the local application data folder, each
 // followed by "corvane-keyboard-update". Empty when none can be found.
 std::string DefaultRecordFolder();
+// The topmost folder of DefaultRecordFolder() that the tool makes when it
+// is missing: $XDG_STATE_HOME, or ~/.local; empty on Windows (the local
+// application data folder is the profile's own).
+std::string DefaultRecordFolderBase();
+// The store in DefaultRecordFolder(), its folders checked from
+// DefaultRecordFolderBase() down.
+RecordStore DefaultRecordStore();

@@ -494,7 +494,7 @@ bool ReadOutcome(std::string_view line, UpdateRecord& record)
 }  // namespace
 
 bool ParseRecordLines(RecordLines& lines, UpdateRecord& record, const RecordEventHandler& onEvent,
-                      std::string& error)
+                      std::string& error, CutOffRecords cutOff)
 {
     error.clear();
     UpdateRecord parsed;
@@ -505,11 +505,22 @@ bool ParseRecordLines(RecordLines& lines, UpdateRecord& record, const RecordEven
         if (error.empty()) error = "line " + std::to_string(lines.Number()) + ": " + reason;
         return false;
     };
+    // Past "events", a text that ends (at a line's end, or cut in one) is
+    // an update that was interrupted, when such records are read.
+    const auto endsHere = [&] {
+        if (cutOff != CutOffRecords::Accept || !(error.empty() || lines.CutOff())) return false;
+        error.clear();
+        parsed.interrupted = true;
+        parsed.outcome = UpdateOutcome::None;
+        record = std::move(parsed);
+        return true;
+    };
     // Format 1 ends its events with the outcome, format 2 with the version before.
     const std::string_view after = head.Version1() ? "outcome " : "version-before ";
     std::size_t events = 0;
     for (;;) {
-        if (!lines.Next(line, error)) return fail(head.Version1() ? "cut off: no outcome" : "cut off: no version-before");
+        if (!lines.Next(line, error))
+            return endsHere() || fail(head.Version1() ? "cut off: no outcome" : "cut off: no version-before");
         if (line.rfind(after, 0) == 0) break;
         RecordEvent event;
         if (++events > MaxRecordEvents) return fail("too many events");
@@ -520,13 +531,13 @@ bool ParseRecordLines(RecordLines& lines, UpdateRecord& record, const RecordEven
     if (!head.Version1()) {
         if (!ReadVersionBefore(line, parsed)) return fail("bad version-before");
         for (;;) {
-            if (!lines.Next(line, error)) return fail("cut off: no outcome");
+            if (!lines.Next(line, error)) return endsHere() || fail("cut off: no outcome");
             if (line.rfind("outcome ", 0) == 0) break;
             if (!ReadTailFact(line, parsed)) return fail("bad or unknown line before the outcome");
         }
     }
     if (!ReadOutcome(line, parsed)) return fail("bad outcome");
-    if (!lines.Next(line, error) || line != "end") return fail("cut off: no \"end\"");
+    if (!lines.Next(line, error) || line != "end") return endsHere() || fail("cut off: no \"end\"");
     if (lines.Next(line, error) || !error.empty()) return fail("text after \"end\"");
     record = std::move(parsed);
     return true;
@@ -544,14 +555,14 @@ bool ParseRecordText(std::string_view text, UpdateRecord& record, std::string& e
 }
 
 bool ReadRecordFile(const std::string& path, UpdateRecord& record, const RecordEventHandler& onEvent,
-                    std::string& error)
+                    std::string& error, CutOffRecords cutOff)
 {
     FileLines lines;
     if (!lines.Open(path, error)) return false;
-    return ParseRecordLines(lines, record, onEvent, error);
+    return ParseRecordLines(lines, record, onEvent, error, cutOff);
 }
 
-bool LoadRecordFile(const std::string& path, UpdateRecord& record, std::string& error)
+bool LoadRecordFile(const std::string& path, UpdateRecord& record, std::string& error, CutOffRecords cutOff)
 {
-    return ReadRecordFile(path, record, nullptr, error);
+    return ReadRecordFile(path, record, nullptr, error, cutOff);
 }

@@ -47,9 +47,12 @@ std::string RecordTailText(const UpdateRecord& record);
 // Gets each event as it is read, in place of the record's list; false
 // stops the reading.
 using RecordEventHandler = std::function<bool(RecordEvent&& event)>;
+// Whether a record whose text ends after its events began is read, as the
+// record of an interrupted update (UpdateRecord::interrupted), or refused.
+enum class CutOffRecords { Refuse, Accept };
 class RecordLines;
 bool ParseRecordLines(RecordLines& lines, UpdateRecord& record, const RecordEventHandler& onEvent,
-                      std::string& error);
+                      std::string& error, CutOffRecords cutOff = CutOffRecords::Refuse);
 
 // Reads a record from `text`; false with a reason naming the line in `error`
 // for anything that is not a whole record of this format.
@@ -57,8 +60,9 @@ bool ParseRecordText(std::string_view text, UpdateRecord& record, std::string& e
 
 // Reads the record file at `path` (UTF-8), within MaxRecordBytes; false with
 // a reason in `error`.
-bool LoadRecordFile(const std::string& path, UpdateRecord& record, std::string& error);
+bool LoadRecordFile(const std::string& path, UpdateRecord& record, std::string& error,
+                    CutOffRecords cutOff = CutOffRecords::Refuse);
 // The same, with each event handed to `onEvent` rather than kept: memory
 // stays small whatever the record's size.
 bool ReadRecordFile(const std::string& path, UpdateRecord& record, const RecordEventHandler& onEvent,
-                    std::string& error);
+                    std::string& error, CutOffRecords cutOff = CutOffRecords::Refuse);

@@ -87,6 +87,12 @@ std::string ReplayBackend::Where()
 void ReplayBackend::Differ(const std::string& what)
 {
     if (difference_) return;
+    // Where an interrupted update's record ends, the tool is not told
+    // otherwise: it only finds its devices gone.
+    if (record_.interrupted && next_ >= record_.events.size()) {
+        ranPastTheEnd_ = true;
+        return;
+    }
     difference_ = "exchange " + std::to_string(exchanges_ + 1) + " (event " + std::to_string(next_ + 1) + "): " + what;
 }
 
@@ -232,6 +238,7 @@ std::optional<std::string> ReplayBackend::Verdict()
         Differ("the tool ended " + Where());
         return difference_;
     }
+    if (record_.interrupted) return std::nullopt;  // no outcome to compare
     const UpdateOutcome outcome = outcome_.value_or(UpdateOutcome::None);
     if (outcome != record_.outcome)
         return std::string("the update ended ") + OutcomeName(outcome) + " where the record ended " +

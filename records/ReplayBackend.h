@@ -37,7 +37,9 @@ public:
     bool Message(const std::string& text);
 
     // After the tool ended: the first difference, if any (also an outcome
-    // other than the record's, or events the tool never came to).
+    // other than the record's, or events the tool never came to). A record
+    // of an interrupted update ends early: past its last event every device
+    // call fails, so the tool ends, and only the events are compared.
     std::optional<std::string> Verdict();
     // Reports written that matched the record.
     std::size_t Exchanges();
@@ -66,6 +68,7 @@ private:
     std::size_t next_ = 0;
     std::size_t exchanges_ = 0;
     std::optional<std::string> difference_;
+    bool ranPastTheEnd_ = false;  // an interrupted record: the tool went on past its last event
     std::optional<UpdateOutcome> outcome_;
     std::uint32_t reportedVersion_ = 0;
     std::map<int, DeviceHandle> handles_;  // the record's handle numbers -> ours

@@ -86,6 +86,10 @@ struct UpdateRecord {
     // record has no "signature" line (so records of unsigned files read as before).
     std::string signature;
     std::string signatureKeyId;
+    // The text ends early, after its events began: the update it records
+    // was interrupted (the tool ended mid-way), so there is no outcome.
+    // Only a reading that accepts such a record sets it.
+    bool interrupted = false;
 };
 
 // The outcome's name in records and in `history` ("succeeded", ...); the

@@ -78,6 +78,7 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     lastBlock_.reset();
     sink_.Begin();
     sink_.Append(RecordHeadText(record_));
+    sink_.Checkpoint();
     start_ = std::chrono::steady_clock::now();
     handles_.clear();
     nextHandle_ = 1;
@@ -228,4 +229,5 @@ void UpdateRecorder::MessageShown(const std::string& text, bool answeredOk)
     event.text = text.substr(0, MaxRecordText);
     event.answeredOk = answeredOk;
     Add(std::move(event));
+    sink_.Checkpoint();
 }

@@ -28,6 +28,9 @@ public:
     virtual ~RecordSink() = default;
     virtual void Begin() = 0;  // a new record (one begun before and not ended is dropped)
     virtual void Append(std::string_view text) = 0;
+    // What was appended so far should survive the tool's end (the head, a
+    // message the user reads): an update interrupted after it leaves it.
+    virtual void Checkpoint() {}
     virtual void End(bool keep) = 0;  // keep: the record is whole; otherwise it is dropped
 };
 

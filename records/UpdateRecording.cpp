@@ -17,6 +17,7 @@ void UpdateRecording::Begin()
     Drop();
     beginError_.clear();
     draft_ = store_.Begin(beginError_);
+    unflushed_ = 0;
     if (!draft_) return;
     RecordDraft& draft = *draft_;
     compressor_ = std::make_unique<GzipWriter>([&draft](std::string_view bytes) { return draft.Write(bytes); });
@@ -24,7 +25,16 @@ void UpdateRecording::Begin()
 
 void UpdateRecording::Append(std::string_view text)
 {
-    if (compressor_) compressor_->Write(text);
+    if (!compressor_) return;
+    compressor_->Write(text);
+    unflushed_ += text.size();
+    if (unflushed_ >= CheckpointBytes) Checkpoint();
+}
+
+void UpdateRecording::Checkpoint()
+{
+    if (compressor_) compressor_->Flush();
+    unflushed_ = 0;
 }
 
 void UpdateRecording::End(bool keep)

@@ -14,9 +14,13 @@
 // and Services() as its update channels (CUpdateDlg::SetUpdateChannels) and
 // Observer() as its update observer: only the update's own calls reach the
 // record. A record that cannot be saved changes nothing of the
-// update: it is said in one line of debug output.
+// update: it is said in one line of debug output. The draft is flushed as
+// the update goes (its head, each message, every CheckpointBytes of text),
+// so that an interrupted update leaves a record that reads up to there.
 class UpdateRecording : private RecordSink {
 public:
+    static constexpr std::size_t CheckpointBytes = 16 * 1024;
+
     UpdateRecording(HidBackend& devices, WindowServices& services, RecordStore store);
     UpdateRecording(const UpdateRecording&) = delete;
     UpdateRecording& operator=(const UpdateRecording&) = delete;
@@ -33,6 +37,7 @@ private:
     // The record's text goes compressed into a draft of the store's.
     void Begin() override;
     void Append(std::string_view text) override;
+    void Checkpoint() override;
     void End(bool keep) override;
     void Drop();
 
@@ -41,6 +46,7 @@ private:
     std::unique_ptr<RecordDraft> draft_;
     std::unique_ptr<GzipWriter> compressor_;
     std::string beginError_;
+    std::size_t unflushed_ = 0;  // text bytes compressed since the last flush
     UpdateRecorder recorder_;
     RecordingBackend backend_;
     RecordingServices services_;

@@ -327,7 +327,8 @@ void CUpdateDlg::StartWorker(const UpdateRequest& request, DeviceHandle device)
     job.route = request.ChosenRoute();
     job.image = image.get();
     job.chunkRetryLimit = chunkRetryLimit_;
-    job.beforeResult = [this] { ReleaseSleepHold(); };
+    job.beforeResult = [this] { DeviceWorkOver(); };
+    deviceWorkTold_ = false;
     const ThreadHandle worker = ui_.StartThread([this, job, image] { RunUpdate(job); });
     worker_ = worker;
     if (worker != kNoThread) return;
@@ -356,16 +357,17 @@ void CUpdateDlg::RunUpdate(const UpdateJob& job)
     SetOutcome(result.outcome);  // last: whoever sees it change finds the dialog handed back
 }
 
-void CUpdateDlg::ReleaseSleepHold()
+void CUpdateDlg::DeviceWorkOver()
 {
     if (sleepInhibitor_ != nullptr) sleepInhibitor_->Release();
+    if (!deviceWorkTold_.exchange(true) && deviceWorkDone_) deviceWorkDone_();
 }
 
 // Gives the dialog back to the user; in the wireless route, and only if it
 // is still selected, has the dongle probed once and the poll started again.
 void CUpdateDlg::EndUpdate()
 {
-    ReleaseSleepHold();  // when the update ended without a result box
+    DeviceWorkOver();  // when the update ended without a result box
     ui_.SetControlText(IDC_STATUS, "");  // its last stage is over
     ui_.EnableControl(IDC_UPDATE, 1);
     ui_.EnableControl(IDC_WIRED, 1);

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,10 @@ public:
     // Held from the confirmation until the update ends, whatever its end:
     // let go before the box that tells the end.
     void SetSleepInhibitor(SleepInhibitor* inhibitor) { sleepInhibitor_ = inhibitor; }
+    // Called on the worker once per update, as soon as its device work is
+    // over: before the box that tells its end (which may wait long for the
+    // user), or when it ends without one.
+    void SetDeviceWorkDone(std::function<void()> done) { deviceWorkDone_ = std::move(done); }
     // Told of each request and its end.
     void SetUpdateObserver(UpdateObserver* observer) { observer_ = observer; }
     // The keys and policy the request checks with; read from the system's
@@ -129,9 +134,10 @@ private:
 
     // The end of an update, on the worker: the dialog back to the user.
     void EndUpdate();
-    // Lets system sleep come again: before the update's result box, so
-    // that the hold does not last while the box waits for the user.
-    void ReleaseSleepHold();
+    // Lets system sleep come again and tells that the devices are done
+    // with (once per update): before the update's result box, so that
+    // neither waits for the user.
+    void DeviceWorkOver();
 
     void ShowText(WindowServices& services, const std::string& text);
     // The observer first, the outcome stored last: whoever sees it change
@@ -157,6 +163,8 @@ private:
 
     std::uint32_t chunkRetryLimit_ = 0;
     SleepInhibitor* sleepInhibitor_ = nullptr;
+    std::function<void()> deviceWorkDone_;
+    std::atomic<bool> deviceWorkTold_{true};  // false from a worker's start until DeviceWorkOver
     UpdateObserver* observer_ = nullptr;
     std::shared_ptr<const FirmwareTrust> trust_;
     std::string signaturePath_;

@@ -23,20 +23,33 @@ void CUpdateApp::InstallToolkitTexts()
         QCoreApplication::installTranslator(&toolkitTexts_);
 }
 
-int CUpdateApp::InitInstance()
+bool CUpdateApp::Build(std::string& error)
 {
     InstallToolkitTexts();
-    std::string error;
-    if (!devices_.Open(choice_, error)) {
-        std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
-        return 0;
-    }
+    if (!devices_.Open(choice_, error)) return false;
     services_ = std::make_unique<QtWindowServices>();
     UpdateAssemblyOptions options;
     options.emulated = devices_.Emulator() != nullptr;
+    options.savedDevices = &devices_;
     assembly_ = std::make_unique<UpdateAssembly>(devices_.Top(), *services_, options);
     window_ = std::make_unique<UpdateDialog>(assembly_->Logic(), *services_, devices_.DeviceChanges());
-    window_->DoModal();
+    return true;
+}
+
+void CUpdateApp::Finish()
+{
+    std::string error;
     if (!devices_.SaveState(error)) std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
+}
+
+int CUpdateApp::InitInstance()
+{
+    std::string error;
+    if (!Build(error)) {
+        std::fprintf(stderr, "corvane-update: %s\n", error.c_str());
+        return 0;
+    }
+    window_->DoModal();
+    Finish();
     return 0;
 }

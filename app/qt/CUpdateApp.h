@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include <QTranslator>
 
@@ -27,6 +28,17 @@ public:
     // Runs the dialog until it ends; returns FALSE (0): the application
     // ends with the dialog. Needs a QApplication.
     int InitInstance();
+
+    // What InitInstance does before the dialog runs: opens the devices and
+    // builds the dialog on them (the administrator's policy read first) and
+    // its window, not yet shown. False with a reason in `error` when the
+    // devices cannot be opened. Call once.
+    bool Build(std::string& error);
+    // After Build: the dialog as built, and its window.
+    UpdateAssembly& Assembly() { return *assembly_; }
+    UpdateDialog& Window() { return *window_; }
+    // Saves the emulated devices at the dialog's end (said on stderr when not).
+    void Finish();
 
 private:
     // Qt's own texts (the boxes' buttons, the file dialog) in the language

@@ -23,20 +23,15 @@ CUpdateApp::~CUpdateApp()
     if (assembly_ != nullptr) assembly_->HoldThrough(assembly_->SystemSleep());
 }
 
-int CUpdateApp::InitInstance()
+bool CUpdateApp::Build(std::string& error)
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
-    std::string error;
-    if (!devices_.Open(choice_, error)) {
-        // A GUI program has no standard error to say it on.
-        const std::wstring name = ApplicationName();
-        ShowMessageBox(nullptr, WideFromUtf8(error), name, MsgButtons::Ok, MessageKind::Warning);
-        return 0;
-    }
+    if (!devices_.Open(choice_, error)) return false;
     services_ = std::make_unique<Win32WindowServices>();
     UpdateAssemblyOptions options;
     options.emulated = devices_.Emulator() != nullptr;
+    options.savedDevices = &devices_;
     assembly_ = std::make_unique<UpdateAssembly>(devices_.Top(), *services_, options);
     // While an update writes, the end of the session is refused as well as
     // sleep held off.
@@ -45,6 +40,18 @@ int CUpdateApp::InitInstance()
     assembly_->HoldThrough(*shutdownBlock_);
     window_ = std::make_unique<UpdateDialog>(assembly_->Logic(), *services_, devices_.DeviceChanges(), instance_);
     window_->SetShutdownBlock(shutdownBlock_.get());
+    return true;
+}
+
+int CUpdateApp::InitInstance()
+{
+    std::string error;
+    if (!Build(error)) {
+        // A GUI program has no standard error to say it on.
+        const std::wstring name = ApplicationName();
+        ShowMessageBox(nullptr, WideFromUtf8(error), name, MsgButtons::Ok, MessageKind::Warning);
+        return 0;
+    }
     window_->DoModal();
     if (!devices_.SaveState(error))
         ShowMessageBox(nullptr, WideFromUtf8(error), ApplicationName(), MsgButtons::Ok, MessageKind::Warning);

@@ -2,6 +2,7 @@
 #include "app/win32/WindowsHeaders.h"
 
 #include <memory>
+#include <string>
 
 #include "devices/DeviceAssembly.h"
 
@@ -28,6 +29,15 @@ public:
     // Runs the dialog until it ends; returns FALSE (0): the application
     // ends with the dialog.
     int InitInstance();
+
+    // What InitInstance does before the dialog runs: opens the devices and
+    // builds the dialog on them (the administrator's policy read first),
+    // the shutdown block and the window, not yet created. False with a
+    // reason in `error` when the devices cannot be opened. Call once.
+    bool Build(std::string& error);
+    // After Build: the dialog as built, and its window.
+    UpdateAssembly& Assembly() { return *assembly_; }
+    UpdateDialog& Window() { return *window_; }
 
 private:
     // Destroyed from the last up: the window first, the devices after

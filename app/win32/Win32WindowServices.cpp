@@ -114,6 +114,9 @@ void Win32WindowServices::EnableControl(ControlHandle control, int enable)
 void Win32WindowServices::SetControlText(ControlHandle control, const std::string& text)
 {
     ChangeOnUiThread([this, control, shown = WideFromUtf8(WithAccessKey(control, text))] {
+        // The bar, which has the focus during an update, tells the stage:
+        // from the same text, in the same step, before the line shows it.
+        if (control == IDC_STATUS) barDescription_.Set(Control(IDC_PROGRESS), shown);
         if (HWND window = Control(control)) ::SetWindowTextW(window, shown.c_str());
     });
 }

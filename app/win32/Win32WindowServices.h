@@ -7,6 +7,7 @@
 #include <mutex>
 #include <map>
 
+#include "app/win32/ControlDescription.h"
 #include "app/win32/UiThreadQueue.h"
 
 // The window services on Win32. Any thread may call them; the controls are
@@ -41,6 +42,9 @@ public:
     // apart from the control changes, which a WaitForThread also runs.
     static constexpr UINT WorkMessage = WM_APP + 0x33;
     void RefreshRadioMirror();
+    // The bar's description, which follows the status line: a test may
+    // watch how it is set.
+    ControlDescription& BarDescription() { return barDescription_; }
 
     void EnableControl(ControlHandle control, int enable) override;
     void SetControlText(ControlHandle control, const std::string& text) override;
@@ -86,4 +90,5 @@ private:
     HWND dialog_ = nullptr;
     std::map<ControlHandle, HWND> controls_;
     std::map<ControlHandle, std::atomic<int>> radioChecked_;  // keys fixed by the constructor
+    ControlDescription barDescription_;  // UI thread only
 };

@@ -1,5 +1,6 @@
 #include "app/win32/WindowsHeaders.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -53,6 +54,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return 2;
     case DialogCommandLine::Action::Run: break;
     }
+    // COM on the UI thread, for the file dialog and the controls' accessible
+    // descriptions (ControlDescription).
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     // Lives until the process ends: see CUpdateApp.
     static CUpdateApp* app = new CUpdateApp(instance, line.devices);
     app->InitInstance();

@@ -12,3 +12,12 @@ std::string DefaultRecordFolder()
     if (home == nullptr || home[0] != '/') return "";
     return std::string(home) + "/.local/state/corvane-keyboard-update";
 }
+
+std::string DefaultRecordFolderBase()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') return state;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return "";
+    return std::string(home) + "/.local";
+}

@@ -110,4 +110,17 @@ MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to, 
     return held ? MoveResult::Held : MoveResult::Failed;
 }
 
+bool BeingWritten(const std::string& path)
+{
+    // A PrivateFile is open without sharing: any other open of it fails so.
+    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 bool RemoveFile(const std::string& path) { return ::DeleteFileW(WidePath(path).c_str()) != 0; }

@@ -18,3 +18,5 @@ std::string DefaultRecordFolder()
     ::CoTaskMemFree(folder);
     return path;
 }
+
+std::string DefaultRecordFolderBase() { return ""; }

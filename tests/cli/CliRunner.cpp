@@ -234,6 +234,6 @@ std::string RecordFileText(const std::string& path)
     std::string text, error;
     EXPECT_TRUE(lines.Open(path, error)) << error;
     for (std::string_view line; lines.Next(line, error);) text.append(line) += '\n';
-    EXPECT_EQ(error, "");
+    EXPECT_TRUE(error.empty() || lines.CutOff()) << error;  // an interrupted update's record ends early
     return text;
 }

@@ -59,5 +59,6 @@ std::vector<std::uint8_t> FirmwareFile(std::uint16_t version, std::uint16_t beta
 std::vector<std::uint8_t> SampleImage(std::size_t size);
 
 // The text of a record file as the store keeps it (compressed) or as an
-// older version kept it (plain).
+// older version kept it (plain), up to where it ends (an interrupted
+// update's ends early).
 std::string RecordFileText(const std::string& path);

@@ -2,7 +2,10 @@
 // exports them, `replay` runs one again.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "tests/cli/CliRunner.h"
 
@@ -175,8 +178,8 @@ TEST_F(RecordCommands, ReplayRefusesWhatIsNotARecord)
         const char* name;
         std::string text;
     } cases[] = {
-        {"truncated", record.substr(0, record.size() * 2 / 3)},
-        {"compressed, truncated", compressed.substr(0, compressed.size() * 2 / 3)},
+        {"cut before its events", record.substr(0, record.find("\nevents\n"))},
+        {"compressed, cut in its head", compressed.substr(0, 12)},
         {"compressed, damaged", std::string(compressed).replace(compressed.size() / 2, 4, "\xff\x00\xff\x00")},
         {"compressed, more after it", compressed + compressed},
         {"corrupted", std::string(record).replace(record.find("outcome "), 8, "outcome\t")},
@@ -189,6 +192,93 @@ TEST_F(RecordCommands, ReplayRefusesWhatIsNotARecord)
         EXPECT_NE(replay.err.find("not a record that can be replayed"), std::string::npos) << c.name << replay.err;
     }
     EXPECT_EQ(Run({"replay", dir.Path("missing.record")}).status, 4);
+}
+
+// A record that ends after its events began is an interrupted update's:
+// replayed up to its end, where the tool finds the device gone and ends.
+TEST_F(RecordCommands, ReplayTakesARecordThatEndsEarlyAsAnInterruptedUpdate)
+{
+    ASSERT_EQ(Update().status, 0);
+    const std::string record = Exported();
+    const std::string compressed = ReadText(dir.Path("exported.record"));
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"cut at a line", record.substr(0, record.rfind('\n', record.size() * 2 / 3) + 1)},
+        {"cut mid-line", record.substr(0, record.size() * 2 / 3)},
+        {"compressed, cut", compressed.substr(0, compressed.size() * 2 / 3)},
+        {"cut before its outcome", record.substr(0, record.find("outcome "))},
+    };
+    for (const auto& c : cases) {
+        const CliResult replay = Run({"replay", dir.Write(std::string(c.name) + ".record", c.text)});
+        EXPECT_EQ(replay.status, 0) << c.name << ": " << replay.out << replay.err;
+        EXPECT_NE(replay.out.find(" exchanges up to where the record ends: the update it records was interrupted"),
+                  std::string::npos)
+            << c.name << ": " << replay.out;
+    }
+}
+
+// An update ended mid-way (the tool killed while it writes) leaves the
+// record of what it did up to there: listed as interrupted, kept past a
+// day, exported and replayed.
+TEST_F(RecordCommands, AnInterruptedUpdateIsListedKeptExportedAndReplayed)
+{
+    dir.Write("private-folder/big.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(16 * 4096)));
+    const CliResult killed = RunCliSignalling(
+        {"--emulate=" + dir.Write("slow.scn", FastScenarioText("latency.report_us = 4000\n")), "update",
+         dir.Path("private-folder/big.dat"), "--yes"},
+        {{"XDG_STATE_HOME", dir.Path("state")}}, "progress 6%", {SIGKILL});
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
+
+    const auto listed = [&] { return Run({"history"}); };
+    CliResult history = listed();
+    EXPECT_EQ(history.status, 0) << history.err;
+    EXPECT_NE(history.out.find(" 1  "), std::string::npos) << history.out;
+    // The version before is among the facts of the record's end: not known.
+    EXPECT_NE(history.out.find("wired  - -> -  interrupted  (big.dat 1.05)"), std::string::npos) << history.out;
+    EXPECT_NE(Run({"history", "--json"}).out.find("\"outcome\": \"interrupted\""), std::string::npos);
+
+    const CliResult exported = Run({"history", "--export", dir.Path("interrupted.record")});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(RecordFileText(dir.Path("interrupted.record")).find(" write h1 ok 8105c1"), std::string::npos)
+        << "the begin of the update is in it";
+    for (const std::string& which : {dir.Path("interrupted.record"), std::string("1")}) {
+        const CliResult replay = Run({"replay", which});
+        EXPECT_EQ(replay.status, 0) << which << ": " << replay.out << replay.err;
+        EXPECT_NE(replay.out.find("was interrupted there"), std::string::npos) << replay.out;
+    }
+
+    // Two days later, and after another update, it is still there.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path("state/corvane-keyboard-update")))
+        std::filesystem::last_write_time(entry.path(),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+    ASSERT_EQ(Update().status, 0);
+    history = listed();
+    EXPECT_NE(history.out.find(" 1  "), std::string::npos);
+    EXPECT_NE(history.out.find("succeeded  (fw.dat 1.05)"), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find(" 2  "), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("interrupted  (big.dat 1.05)"), std::string::npos) << history.out;
+}
+
+// With $XDG_STATE_HOME in a folder another account owns, that account could
+// delete or rename the records: none is kept there, the update goes on and
+// the user is told why. Needs root, to give the folder away.
+TEST_F(RecordCommands, AStateFolderAnotherAccountOwnsKeepsNoRecordAndTheUpdateGoesOn)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another account";
+    const std::string shared = dir.Path("shared");
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    const CliResult run = Update({}, shared);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Update succeeded."), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("the update's record was not kept: no record is kept in " + shared +
+                           "/corvane-keyboard-update: " + shared +
+                           " belongs to another account (user ID 65534), which could delete or rename the records in it"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(shared + "/corvane-keyboard-update")) << "nothing made in it";
 }
 
 TEST_F(RecordCommands, NoRecordAndAnUnwritableFolderLeaveTheUpdateAsItIs)

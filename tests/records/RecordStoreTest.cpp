@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "records/PrivateFiles.h"
 #include "records/RecordStore.h"
 #include "records/UtcNow.h"
 #include "tests/support/TempFolder.h"
@@ -62,39 +63,53 @@ TEST(RecordStore, TouchesOnlyFilesItNamed)
 {
     TempFolder folder;
     RecordStore store(folder.Dir(), 1, 1000);
-    for (const char* name : {"notes.txt", "update-2026.record", "update-20261216-171910-01.record.partial"})
-        std::ofstream(folder.Path(name)) << "mine";
+    for (const char* name : {"notes.txt", "update-2026.record", "notes.partial"}) std::ofstream(folder.Path(name)) << "mine";
+    // A temporary file another update is still writing.
+    PrivateFile running;
     std::string error;
+    ASSERT_TRUE(running.Create(folder.Path("update-20261216-171910-0123456789abcdef.partial"), error)) << error;
     ASSERT_TRUE(store.Save("one\n", error));
     ASSERT_TRUE(store.Save("two\n", error));
-    EXPECT_EQ(store.List().size(), 1u);
-    // A fresh ".partial" may be another update's, still being written.
-    for (const char* name : {"notes.txt", "update-2026.record", "update-20261216-171910-01.record.partial"})
+    ASSERT_EQ(store.List().size(), 1u) << "the running update's file is not a record yet";
+    EXPECT_FALSE(store.List()[0].interrupted);
+    for (const char* name :
+         {"notes.txt", "update-2026.record", "notes.partial", "update-20261216-171910-0123456789abcdef.partial"})
         EXPECT_TRUE(fs::exists(folder.Path(name))) << name;
 }
 
-TEST(RecordStore, RemovesOldLeftoversOfEndedProcesses)
+// The temporary file an interrupted update left is its record: listed as
+// interrupted however old it is, and pruned like the others, oldest first.
+TEST(RecordStore, KeepsListsAndPrunesTheRecordsOfInterruptedUpdates)
 {
     TempFolder folder;
-    RecordStore store(folder.Dir());
+    RecordStore store(folder.Dir(), 3, 1u << 20);
     const auto now = fs::file_time_type::clock::now();
     const struct {
         const char* name;
         fs::file_time_type modified;
-        bool stays;
+        bool interrupted;
+        bool staysAfterTwoSaves;  // three kept: the two saved and the newest before them
     } cases[] = {
-        {"update-20261216-171910-01.record.partial", now - std::chrono::hours(48), false},  // an older version's
-        {"update-20261216-171910-0123456789abcdef.partial", now - std::chrono::hours(25), false},
-        {"update-20261216-171911-0123456789abcdef.partial", now - std::chrono::minutes(5), true},
-        {"notes.partial", now - std::chrono::hours(48), true},  // not a name the store makes
+        {"update-20261216-171910-01.record.partial", now - std::chrono::hours(72), true, false},  // an older version's
+        {"update-20261216-171910-0123456789abcdef.partial", now - std::chrono::hours(48), true, false},
+        {"update-20261216-171911-00.record", now - std::chrono::hours(30), false, false},
+        {"update-20261216-171912-0123456789abcdef.partial", now - std::chrono::hours(25), true, true},
     };
     for (const auto& row : cases) {
         std::ofstream(folder.Path(row.name)) << "cut off";
         fs::last_write_time(folder.Path(row.name), row.modified);
     }
+    const std::vector<StoredRecord> listed = store.List();
+    ASSERT_EQ(listed.size(), std::size(cases));
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].name, cases[i].name) << "oldest first";
+        EXPECT_EQ(listed[i].interrupted, cases[i].interrupted) << cases[i].name;
+    }
     std::string error;
     ASSERT_TRUE(store.Save("record\n", error)) << error;
-    for (const auto& row : cases) EXPECT_EQ(fs::exists(folder.Path(row.name)), row.stays) << row.name;
+    ASSERT_TRUE(store.Save("record\n", error)) << error;
+    for (const auto& row : cases) EXPECT_EQ(fs::exists(folder.Path(row.name)), row.staysAfterTwoSaves) << row.name;
+    EXPECT_EQ(store.List().size(), 3u);
 }
 
 // A record made while the clock was ahead (named and dated in a later year)

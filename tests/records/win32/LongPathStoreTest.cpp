@@ -113,7 +113,8 @@ TEST(LongPathStore, KeepsListsPrunesAndReadsRecordsDeeperThanMaxPath)
     // What `history --export` copies.
     EXPECT_EQ(ReadAll(kept[1].path), RecordOf("third.dat"));
 
-    // A leftover of a process that ended mid-way goes with the next save.
+    // The record of an update interrupted two days ago is pruned like the
+    // others: the oldest, it goes with the next save.
     const std::string leftover = records + "\\update-20261215-101010-0123456789abcdef.partial";
     PlantOldLeftover(leftover);
     ASSERT_NE(::GetFileAttributesW(Prefixed(leftover).c_str()), INVALID_FILE_ATTRIBUTES);
