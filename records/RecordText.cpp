@@ -365,7 +365,9 @@ private:
         Words words(text);
         std::string_view state, keyId;
         if (!words.Next(state) || !words.Next(keyId) || !words.AtEnd()) return false;
-        if (state != "valid" && state != "untrusted-key" && state != "invalid" && state != "damaged") return false;
+        if (state != "valid" && state != "untrusted-key" && state != "invalid" && state != "damaged" &&
+            state != "legacy-too-large")
+            return false;
         if (keyId != "-" && (keyId.size() != 16 || keyId.find_first_not_of("0123456789ABCDEF") != std::string_view::npos))
             return false;
         record_.signature = state;

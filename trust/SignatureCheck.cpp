@@ -69,9 +69,7 @@ const char* SignatureStateWord(SignatureState state)
     case SignatureState::Unsigned: return "unsigned";
     case SignatureState::Damaged: return "damaged";
     case SignatureState::UntrustedKey: return "untrusted-key";
-    // The records know no word of its own for it yet: of theirs, the one for
-    // a signature that could not be checked (not "damaged", which it is not).
-    case SignatureState::LegacyTooLarge: return "untrusted-key";
+    case SignatureState::LegacyTooLarge: return "legacy-too-large";
     case SignatureState::Invalid: return "invalid";
     case SignatureState::Valid: return "valid";
     }

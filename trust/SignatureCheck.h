@@ -37,5 +37,6 @@ SignatureVerdict CheckSignature(std::span<const std::span<const std::uint8_t>> f
 
 // "signed by a trusted key", "not signed", ...: the state as the user reads it.
 const char* SignatureStateName(SignatureState state);
-// "valid", "unsigned", "untrusted-key", "invalid", "damaged": one word, for records.
+// "valid", "unsigned", "untrusted-key", "legacy-too-large", "invalid", "damaged": one word,
+// for records.
 const char* SignatureStateWord(SignatureState state);

@@ -196,6 +196,11 @@ TEST(RecordText, SignatureStateAndKeyIdRoundTrip)
     EXPECT_EQ(read.signature, "valid");
     EXPECT_EQ(read.signatureKeyId, "D6B36E3853FD3334");
     EXPECT_EQ(RecordText(read), text);
+    // A legacy signature too large to check keeps its own word, not another state's.
+    record.signature = "legacy-too-large";
+    UpdateRecord legacy;
+    ASSERT_TRUE(ParseRecordText(RecordText(record), legacy, error)) << error;
+    EXPECT_EQ(legacy.signature, "legacy-too-large");
     std::string bad = text;
     bad.replace(bad.find("D6B36E3853FD3334"), 16, "/home/me/key.pub");
     EXPECT_FALSE(ParseRecordText(bad, read, error));
