@@ -50,6 +50,13 @@ desk_stop() {
   [ -n "${DESK_XVFB:-}" ] && kill "$DESK_XVFB" 2>/dev/null || true
 }
 
+# The tests share one prefix: an administrator's policy that an earlier test
+# installed (the MSI's, which wine keeps after removal) must not shape the
+# next one, so each test starts without any and sets its own.
+desk_clear_policy() {
+  wine reg delete 'HKLM\SOFTWARE\Policies\Corvane' /f >/dev/null 2>&1 || true
+}
+
 # Everything above, with the stop on exit.
 desk_start() {
   mkdir -p "$WORK"
@@ -57,4 +64,5 @@ desk_start() {
   desk_locales
   desk_display
   desk_prefix
+  desk_clear_policy
 }
