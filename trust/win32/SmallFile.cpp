@@ -11,11 +11,11 @@ namespace {
 // Why the path named no file that could be opened: nothing there, a folder
 // (CreateFileW opens none without backup semantics, and says "access
 // denied"), or the system's words.
-SmallFile OpenFailure(const std::wstring& path, DWORD error)
+SmallFile OpenFailure(const std::string& path, DWORD error)
 {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return {SmallFileResult::Missing, {}, SystemErrorText(error)};
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(LongPathForm(WideFromUtf8(path)).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return {SmallFileResult::NotRegular, {}, "not a regular file"};
     return {SmallFileResult::Unreadable, {}, SystemErrorText(error)};
@@ -54,10 +54,9 @@ SmallFile ReadOpen(HANDLE file, std::size_t limit, const OpenFileCheck& check)
 
 SmallFile ReadSmallFile(const std::string& path, std::size_t limit, const OpenFileCheck& check)
 {
-    const std::wstring wide = LongPathForm(WideFromUtf8(path));
-    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return OpenFailure(wide, ::GetLastError());
+    const HANDLE file = ::CreateFileW(LongPathForm(WideFromUtf8(path)).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return OpenFailure(path, ::GetLastError());
     SmallFile read = ReadOpen(file, limit, check);
     ::CloseHandle(file);
     return read;
