@@ -30,8 +30,7 @@ SignatureVerdict CheckFirmwareSignature(const FirmwareTrust& trust, const std::s
     // No signature beside the file is "unsigned"; one named on the command
     // line that is not there is as bad as a damaged one.
     case SmallFileResult::Missing:
-        if (signaturePath.empty()) return {SignatureState::Unsigned, {}, {}};
-        [[fallthrough]];
+        return {signaturePath.empty() ? SignatureState::Unsigned : SignatureState::Damaged, {}, {}};
     case SmallFileResult::NotRegular:
     case SmallFileResult::TooLarge:
     case SmallFileResult::Refused:

@@ -33,9 +33,9 @@ inline constexpr std::size_t MaxSignatureFile = 16 * 1024;
 // open): those are the bytes checked, so the bytes that go to the device are
 // the bytes verified. The signature file is read once, and only when it is a
 // regular file of at most MaxSignatureFile bytes; one that is not there is
-// Unsigned (Damaged when named), one that cannot be read is Damaged, and
-// `unreadable`, when given, receives the file and why ("...: not a regular
-// file"; left alone otherwise).
+// Unsigned (Damaged when named); one that is there but cannot be read is
+// Damaged, and `unreadable`, when given, receives the file and why
+// ("...: not a regular file"; left alone otherwise).
 SignatureVerdict CheckFirmwareSignature(const FirmwareTrust& trust, const std::string& firmwarePath,
                                         const FirmwareHeader& header, std::span<const std::uint8_t> image,
                                         const FileTail& tail, const std::string& signaturePath = {},
