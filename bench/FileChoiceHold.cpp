@@ -42,7 +42,7 @@ FileChoiceHold MeasureFileChoiceHold(std::uint32_t imageSize, bool heldByAnother
     hold.readMs = TimedMs([&] {
         FirmwareImage read{};
         ReadFirmwareImage(firmware.Path(), read);
-        CheckFirmwareSignature(*trust, firmware.Path(), read.header, read.image);
+        CheckFirmwareSignature(*trust, firmware.Path(), read.header, read.image, read.tail);
     });
 
     EmulatorBackend emulator{Scenario{}};

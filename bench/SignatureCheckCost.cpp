@@ -30,7 +30,7 @@ double MedianCheckMs(const FirmwareTrust& trust, const std::string& path, const 
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const SignatureVerdict verdict = CheckFirmwareSignature(trust, path, firmware.header, firmware.image, signature);
+        const SignatureVerdict verdict = CheckFirmwareSignature(trust, path, firmware.header, firmware.image, firmware.tail, signature);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (verdict.state != SignatureState::Valid) return -1;
     }

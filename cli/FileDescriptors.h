@@ -2,7 +2,8 @@
 // Opening files by UTF-8 name for ::read, ::write and ::close, per system.
 #include <string>
 
-// Opens `path` for reading; -1 with errno set when it cannot.
+// Opens `path` for reading, never waiting (Linux: O_NONBLOCK, which a
+// regular file ignores); -1 with errno set when it cannot.
 int OpenForReading(const std::string& path);
 
 // Creates `path` for writing, or empties it when it exists and `overwrite`;

@@ -30,7 +30,11 @@ SignatureVerdict SignatureOf(const std::string& path)
 {
     FirmwareImage firmware;
     if (ReadFirmwareImage(path, firmware) != ImageReadResult::Ok) return {};
-    return CheckFirmwareSignature(*LoadTrustForCommand(), path, firmware.header, firmware.image);
+    std::string unreadable;
+    SignatureVerdict verdict = CheckFirmwareSignature(*LoadTrustForCommand(), path, firmware.header,
+                                                      firmware.image, firmware.tail, {}, &unreadable);
+    if (!unreadable.empty()) PrintError("cannot read the signature " + unreadable);
+    return verdict;
 }
 
 // CRC-16 over the image bytes, read a block at a time through the same open

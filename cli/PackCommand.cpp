@@ -14,8 +14,8 @@
 #include "cli/PrintError.h"
 #include "cli/VersionWords.h"
 #include "image/FirmwareFormat.h"
-#include "system/Utf8Path.h"
 #include "trust/SignatureCheck.h"
+#include "system/OpenablePath.h"
 
 namespace {
 
@@ -61,11 +61,11 @@ int RunPack(DeviceSession&, const CommandArgs& args)
     PackRequest request;
     if (!ParseRequest(args, request)) return ExitUsage;
     std::error_code ignored;
-    if (!args.Has("--force") && std::filesystem::exists(PathFromUtf8(outPath), ignored)) {
+    if (!args.Has("--force") && std::filesystem::exists(OpenablePath(outPath), ignored)) {
         PrintError(outPath + " exists; pass --force to overwrite it");
         return ExitUsage;
     }
-    std::ifstream in(PathFromUtf8(imagePath), std::ios::binary);
+    std::ifstream in(OpenablePath(imagePath), std::ios::binary);
     if (!in) {
         PrintError("cannot read " + imagePath);
         return ExitBadFile;

@@ -15,6 +15,7 @@
 #include "records/RecordText.h"
 #include "records/ReplayBackend.h"
 #include "records/ReplayImage.h"
+#include "system/OpenablePath.h"
 #include "system/Utf8Path.h"
 #include "ui/CUpdateDlg.h"
 
@@ -56,7 +57,7 @@ private:
 
 bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(OpenablePath(Utf8FromPath(path)), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return !out.fail();

@@ -29,7 +29,10 @@ int RunVerify(DeviceSession&, const CommandArgs& args)
     }
     const auto trust = LoadTrustForCommand();
     const std::string signature = args.values.count("--signature") ? AbsolutePath(args.Value("--signature")) : "";
-    const SignatureVerdict verdict = CheckFirmwareSignature(*trust, path, firmware.header, firmware.image, signature);
+    std::string unreadable;
+    const SignatureVerdict verdict =
+        CheckFirmwareSignature(*trust, path, firmware.header, firmware.image, firmware.tail, signature, &unreadable);
+    if (!unreadable.empty()) PrintError("cannot read the signature " + unreadable);
     if (args.Has("--json")) {
         std::printf("%s\n", JsonLine({{"signature", SignatureStateName(verdict.state)},
                                       {"keyId", verdict.keyId.empty() ? nullptr : nlohmann::ordered_json(verdict.keyId)},

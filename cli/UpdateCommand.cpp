@@ -20,7 +20,7 @@
 #include "engine/VersionTexts.h"
 #include "hid/PermissionHint.h"
 #include "protocol/Reports.h"
-#include "system/Utf8Path.h"
+#include "system/OpenablePath.h"
 #include "texts/TextTable.h"
 #include "ui/CUpdateDlg.h"
 #include "cli/TrustLoading.h"
@@ -38,7 +38,7 @@ constexpr std::uint32_t ChunkRetryLimit = 20;
 std::string WhyUnreadable(const std::string& path)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), error);
+    const std::filesystem::file_status status = std::filesystem::status(OpenablePath(path), error);
     if (!error && !std::filesystem::is_regular_file(status)) return "not a regular file";
     const int fd = OpenForReading(path);
     if (fd < 0) return std::strerror(errno);

@@ -9,7 +9,7 @@
 
 #include "bytes/LittleEndian.h"
 #include "emulator/EmulatorBackend.h"
-#include "system/Utf8Path.h"
+#include "system/OpenablePath.h"
 
 // Layout: the magic, then for the keyboard and then the dongle a u32
 // version word, a u32 byte count and that many flash bytes (little-endian).
@@ -50,7 +50,7 @@ bool ReadDevice(const std::vector<std::uint8_t>& in, std::size_t& at, EmulatedDe
 
 bool LoadEmulatorState(const std::string& path, Scenario& scenario, std::string& error)
 {
-    std::ifstream file(PathFromUtf8(path), std::ios::binary);
+    std::ifstream file(OpenablePath(path), std::ios::binary);
     if (!file) return true;  // the first run: nothing saved yet
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     Scenario loaded = scenario;
@@ -81,7 +81,7 @@ bool SaveEmulatorState(const std::string& path, const EmulatorBackend& emulator,
     // interrupted save never leaves half a state behind.
     const std::string temporary = path + ".new";
     {
-        std::ofstream file(PathFromUtf8(temporary), std::ios::binary | std::ios::trunc);
+        std::ofstream file(OpenablePath(temporary), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!file.flush()) {
             error = "cannot write " + temporary;
@@ -89,7 +89,7 @@ bool SaveEmulatorState(const std::string& path, const EmulatorBackend& emulator,
         }
     }
     std::error_code renameError;
-    std::filesystem::rename(PathFromUtf8(temporary), PathFromUtf8(path), renameError);
+    std::filesystem::rename(OpenablePath(temporary), OpenablePath(path), renameError);
     if (renameError) {
         error = "cannot write " + path + ": " + renameError.message();
         return false;

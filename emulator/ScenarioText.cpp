@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "emulator/ScenarioValues.h"
-#include "system/Utf8Path.h"
+#include "system/OpenablePath.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ bool ParseScenarioText(const std::string& text, Scenario& out, std::string& erro
 
 bool LoadScenarioFile(const std::string& path, Scenario& out, std::string& error)
 {
-    std::ifstream file(PathFromUtf8(path));
+    std::ifstream file(OpenablePath(path));
     if (!file) {
         error = "cannot open " + path;
         return false;

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "system/Utf8Path.h"
+#include "system/OpenablePath.h"
 
 // Binary: lines end in LF on every system, so that traces compare as bytes.
 TracingBackend::TracingBackend(HidBackend& inner, const std::string& path)
-    : ForwardingBackend(inner), file_(PathFromUtf8(path), std::ios::binary | std::ios::app)
+    : ForwardingBackend(inner), file_(OpenablePath(path), std::ios::binary | std::ios::app)
 {
 }
 

@@ -33,6 +33,17 @@ HeaderReadResult ReadHeaderOf(const LockedFile& file, FirmwareHeader& header, st
     return HoldsWholeImage(header, length) ? HeaderReadResult::Ok : HeaderReadResult::TooShortForImage;
 }
 
+// The bytes of the open `file` from `from` to its end, at most MaxFileTail.
+bool ReadTailOf(const LockedFile& file, std::uint64_t from, FileTail& tail)
+{
+    const std::uint64_t length = file.Length();
+    const std::uint64_t after = length > from ? length - from : 0;
+    tail.whole = after <= MaxFileTail;
+    tail.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(after, MaxFileTail)));
+    return tail.bytes.empty() ||
+           file.ReadAt(from, tail.bytes.data(), static_cast<std::uint32_t>(tail.bytes.size()));
+}
+
 }  // namespace
 
 HeaderReadResult ReadFirmwareHeader(const std::string& path, FirmwareHeader& header,
@@ -72,10 +83,13 @@ ImageReadResult ReadFirmwareImage(const std::string& path, FirmwareImage& firmwa
         return ImageReadResult::TooLarge;
     }
     std::vector<std::uint8_t> image(header.imageSize());
-    if (!image.empty() && !file.ReadAt(ImageOffset, image.data(), header.imageSize()))
+    FileTail tail;
+    if ((!image.empty() && !file.ReadAt(ImageOffset, image.data(), header.imageSize())) ||
+        !ReadTailOf(file, std::uint64_t{ImageOffset} + header.imageSize(), tail))
         return ImageReadResult::ReadFailed;
     firmware.header = header;
     firmware.image = std::move(image);
+    firmware.tail = std::move(tail);
     return ImageReadResult::Ok;
 }
 

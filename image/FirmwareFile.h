@@ -48,10 +48,22 @@ std::optional<std::uint16_t> ImageRangeCrc(const std::string& path, std::uint32_
 // dongle's flash holds, and small enough to keep in memory.
 inline constexpr std::uint32_t MaxFirmwareImage = 16u * 1024 * 1024;
 
-// A firmware file read whole, in one open: its header and the image behind it.
+// The most bytes after the image that are read: far past any signed file's.
+inline constexpr std::uint32_t MaxFileTail = 16u * 1024 * 1024;
+
+// The bytes of a firmware file after its image: signed with the file, never
+// programmed.
+struct FileTail {
+    std::vector<std::uint8_t> bytes;  // at most MaxFileTail
+    bool whole = true;                // false when the file holds more than MaxFileTail of them
+};
+
+// A firmware file read whole, in one open: its header, the image behind it
+// and the bytes after the image.
 struct FirmwareImage {
     FirmwareHeader header{};
     std::vector<std::uint8_t> image;  // header.imageSize() bytes
+    FileTail tail;
     std::string openError;            // why it could not be opened, in words; empty when it was
 };
 
@@ -74,7 +86,7 @@ enum class ImageReadResult {
     ReadFailed,         // opened, but its bytes could not be read
 };
 
-// Reads the header and the image of the file at `path` through one open,
+// Reads the header, the image and the tail of the file at `path` through one open,
 // then closes it; while another program holds the file, the open is tried
 // again for `heldWait`. `firmware` is changed only as told above.
 // `fileLength` and `lockFallback` as for ReadFirmwareHeader.

@@ -4,7 +4,8 @@
 
 // A regular file opened read-only and "not shared": it holds an exclusive
 // advisory lock (flock) for as long as it is open, and opening fails while
-// another holder has the lock. Never creates a file, and never waits on a
+// another holder has the lock, or while another holds an fcntl write lock
+// (a record lock or an open file description lock) on any part of it. Never creates a file, and never waits on a
 // special file: a FIFO, a device or a folder is refused at once.
 // Where the filesystem cannot lock exclusively (NFS refuses an exclusive lock
 // on a descriptor opened for reading; some filesystems cannot lock at all),

@@ -121,6 +121,10 @@ const std::map<int, Entry>& Table()
          {"管理员不允许无线更新。请用数据线连接键盘并选择有线连接，或联系管理员。\n",
           "Your administrator does not allow wireless updates. Connect the keyboard with its cable and "
           "choose the wired connection, or ask your administrator.\n"}},
+        {TextSignatureUnreadable,
+         {"无法读取固件文件的签名：%s。没有向设备写入任何内容。请从制造商处重新获取该文件及其签名。\n",
+          "The firmware file's signature could not be read: %s. Nothing was written to the device. "
+          "Get the file and its signature again from its maker.\n"}},
     };
     return table;
 }

@@ -61,6 +61,7 @@ inline constexpr int TextSignatureRequired = 81;  // no arguments
 inline constexpr int TextSignedBy = 82;           // %s the trusted comment
 inline constexpr int TextWirelessRefused = 83;    // no arguments
 inline constexpr int TextSignatureUncheckable = 84;  // no arguments
+inline constexpr int TextSignatureUnreadable = 85;  // %s the signature file and why
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/FirmwareFile.h"
 #include "image/FirmwareHeader.h"
 #include "trust/MinisignFormat.h"
 #include "trust/SignatureCheck.h"
@@ -23,14 +24,22 @@ FirmwareTrust LoadFirmwareTrust(const TrustLocations& locations);
 // "NAME.dat" -> "NAME.dat.minisig": where a signature sits beside its file.
 std::string SignaturePathFor(const std::string& firmwarePath);
 
+// The most a signature file may hold: a minisign signature is four short lines.
+inline constexpr std::size_t MaxSignatureFile = 16 * 1024;
+
 // Checks the signature at `signaturePath` (or the one beside the file when
-// empty) of the firmware file at `firmwarePath`, whose header and image were
-// read as `header` and `image`: those are the bytes checked, so the bytes
-// that go to the device are the bytes verified. Bytes of the file after the
-// image, never programmed, are read from the file for the check.
+// empty) of the firmware file at `firmwarePath`, whose header, image and
+// tail were read as `header`, `image` and `tail` (ReadFirmwareImage, in one
+// open): those are the bytes checked, so the bytes that go to the device are
+// the bytes verified. The signature file is read once, and only when it is a
+// regular file of at most MaxSignatureFile bytes; one that is not there is
+// Unsigned (Damaged when named); one that is there but cannot be read is
+// Damaged, and `unreadable`, when given, receives the file and why
+// ("...: not a regular file"; left alone otherwise).
 SignatureVerdict CheckFirmwareSignature(const FirmwareTrust& trust, const std::string& firmwarePath,
                                         const FirmwareHeader& header, std::span<const std::uint8_t> image,
-                                        const std::string& signaturePath = {});
+                                        const FileTail& tail, const std::string& signaturePath = {},
+                                        std::string* unreadable = nullptr);
 
 // What the update request does with a verdict.
 enum class TrustDecision {

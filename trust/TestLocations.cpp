@@ -11,7 +11,10 @@ TrustLocations SystemTrustLocations()
     const char* root = std::getenv("CORVANE_TEST_TRUST_ROOT");
     const char* key = std::getenv("CORVANE_TEST_POLICY_KEY");
     TrustLocations locations;
-    locations.keyFolder = std::string(root != nullptr ? root : "C:\\nonexistent") + "\\trusted-keys";
+    const std::string folder = root != nullptr ? root : "C:\\nonexistent\\trust";
+    locations.keyFolder = folder + "\\trusted-keys";
+    // The folder above the test's root stands where %ProgramData% does.
+    locations.topFolder = folder.substr(0, folder.find_last_of("\\/"));
     locations.policyKey = key != nullptr ? key : "SOFTWARE\\Corvane Test\\Keyboard Update";
     locations.trustCurrentUser = true;
     return locations;

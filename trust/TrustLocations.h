@@ -13,6 +13,10 @@ struct TrustLocations {
     // Linux: the owner the key folder, its parent, the key files and the
     // policy file must have (root for the installed programs).
     unsigned trustedOwner = 0;
+    // Windows: the folder the key folder lies under (%ProgramData%, which
+    // lets every user add to it): every folder below it down to the key
+    // folder must be the administrators' alone.
+    std::string topFolder;
     // Windows: also take the user running the program as one who may write
     // the key folder (test programs only: tests run without a domain's
     // administrators).

@@ -36,6 +36,7 @@ bool UpdateRequest::ReadFile(RequestAnswer& stop)
     if (!lockFallback.empty()) ui_.DebugOutput(lockFallback);
     header_ = firmware.header;
     image_ = std::move(firmware.image);
+    tail_ = std::move(firmware.tail);
     stop.outcome = UpdateOutcome::FileDamaged;
     switch (read) {
     case ImageReadResult::Ok:
@@ -73,13 +74,18 @@ bool UpdateRequest::ReadFile(RequestAnswer& stop)
 bool UpdateRequest::CheckSignature(RequestAnswer& stop)
 {
     const FirmwareTrust& trust = *settings_.trust;
-    signature_ = CheckFirmwareSignature(trust, settings_.path, header_, image_, settings_.signaturePath);
+    signature_ = CheckFirmwareSignature(trust, settings_.path, header_, image_, tail_, settings_.signaturePath,
+                                        &signatureUnreadable_);
     if (observer_ != nullptr) observer_->SignatureChecked(SignatureStateWord(signature_.state), signature_.keyId);
     switch (DecideOnSignature(trust, signature_)) {
     case TrustDecision::Go:
         return true;
     case TrustDecision::RefuseBadSignature:
-        stop = {kNoDevice, 0, Text(TextSignatureBad), UpdateOutcome::SignatureRefused};
+        stop = {kNoDevice, 0,
+                signatureUnreadable_.empty()
+                    ? Text(TextSignatureBad)
+                    : Format(Text(TextSignatureUnreadable).c_str(), signatureUnreadable_.c_str()),
+                UpdateOutcome::SignatureRefused};
         return false;
     case TrustDecision::RefuseUnsigned:
         stop = {kNoDevice, 0, Text(TextSignatureRequired), UpdateOutcome::SignatureRequired};

@@ -69,6 +69,8 @@ private:
     UpdateObserver* observer_;
     FirmwareHeader header_{};
     std::vector<std::uint8_t> image_;
+    FileTail tail_;  // signed with the file, never programmed
     SignatureVerdict signature_;
+    std::string signatureUnreadable_;  // the signature file and why it could not be read
     std::string fileProblem_;
 };

@@ -2,7 +2,8 @@
 
 #include <fcntl.h>
 
-int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+// Without waiting: a FIFO put in the file's place would hold a plain open.
+int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
 
 int OpenForWriting(const std::string& path, bool overwrite)
 {

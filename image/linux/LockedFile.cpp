@@ -74,6 +74,25 @@ bool LockForReading(int fd, const std::string& path, std::string& fallback)
     return true;
 }
 
+// Whether another open of the file holds an fcntl write lock on any of it: a
+// POSIX record lock (LibreOffice, some sync clients) or an open file
+// description lock, neither of which flock sees (flock(2)). Asked as for a
+// read lock over the whole file, so only a writer's lock counts: a reader's
+// lock changes no byte, and the file reads as it is.
+bool WriteLockedByAnother(int fd)
+{
+    struct flock query {};
+    query.l_type = F_RDLCK;
+    query.l_whence = SEEK_SET;  // from 0 to the end, whatever the file's length
+    if (fcntl(fd, F_OFD_GETLK, &query) == 0) return query.l_type != F_UNLCK;
+    // A kernel or filesystem without OFD locks: the older query, which sees
+    // every other process's locks (this process's own never conflict).
+    query = {};
+    query.l_type = F_RDLCK;
+    query.l_whence = SEEK_SET;
+    return fcntl(fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+}
+
 }  // namespace
 
 FileLockCall ReplaceFileLockCall(FileLockCall call) { return g_lockCall.exchange(call); }
@@ -81,7 +100,7 @@ FileLockCall ReplaceFileLockCall(FileLockCall call) { return g_lockCall.exchange
 LockedFile::LockedFile(const std::string& path)
 {
     fd_ = OpenRegularFile(path, openError_);
-    if (fd_ >= 0 && !LockForReading(fd_, path, lockFallback_)) {
+    if (fd_ >= 0 && (WriteLockedByAnother(fd_) || !LockForReading(fd_, path, lockFallback_))) {
         close(fd_);
         fd_ = -1;
         heldByAnother_ = true;

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/cli/CliRunner.h"
 #include "tests/trust/TrustFixtures.h"
@@ -174,6 +178,49 @@ TEST_F(SignatureCommands, VerifyAndInfoTellTheSignatureState)
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("\"signature\": \"not signed by a trusted key\", \"keyId\": \""), std::string::npos)
         << info.out;
+}
+
+// Anyone who can write into a download folder can put a FIFO, a folder or a
+// device where the signature goes. Each answers at once (a read stuck on a
+// FIFO would hold the program until the runner's guard kills it), as a
+// signature that cannot be read: refused, whatever the policy, saying why.
+TEST_F(SignatureCommands, ASpecialFileWhereTheSignatureGoesIsRefusedAtOnce)
+{
+    dir.Write("fw.dat", firmware);
+    const std::string signature = dir.Path("fw.dat.minisig");
+    const struct Case {
+        const char* name;
+        std::function<bool()> plant;
+        const char* why;
+    } cases[] = {
+        {"a FIFO", [&] { return mkfifo(signature.c_str(), 0644) == 0; }, "not a regular file"},
+        {"a folder", [&] { return mkdir(signature.c_str(), 0755) == 0; }, "not a regular file"},
+        {"a link to a device", [&] { return symlink("/dev/zero", signature.c_str()) == 0; }, "not a regular file"},
+        {"a file larger than any signature",
+         [&] { return !dir.Write("fw.dat.minisig", std::string(16 * 1024 + 1, 'x')).empty(); },
+         "larger than 16384 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove_all(signature, ignored);
+        ASSERT_TRUE(c.plant());
+        const std::string cannot = std::string("cannot read the signature ") + signature + ": " + c.why;
+        for (const char* command : {"verify", "info"}) {
+            const CliResult run = RunCliWithTrustRoot(dir.Path("trust"), {command, dir.Path("fw.dat")});
+            EXPECT_EQ(run.status, std::string(command) == "verify" ? 7 : 0) << command << ": " << run.err;
+            EXPECT_NE(run.out.find("signature     signature damaged\n"), std::string::npos) << command << run.out;
+            EXPECT_NE(run.err.find(cannot), std::string::npos) << command << ": " << run.err;
+        }
+        std::filesystem::remove(dir.Path("trace.txt"), ignored);
+        const CliResult update = Update("");
+        EXPECT_EQ(update.status, 7) << update.err;
+        EXPECT_NE(update.out.find("The firmware file's signature could not be read: " + signature + ": " + c.why +
+                                  ". Nothing was written to the device."),
+                  std::string::npos)
+            << update.out;
+        EXPECT_EQ(ReportsExchanged(), 0u);
+    }
 }
 
 TEST_F(SignatureCommands, PolicyShowsEachSettingAndWhereItCameFrom)

@@ -2,10 +2,13 @@
 // finds, and whether the update may go on. Signatures are minisign's own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "image/FirmwareFile.h"
 #include "tests/support/TempFolder.h"
+#include "system/Utf8Path.h"
 #include "tests/trust/TrustFixtures.h"
 #include "trust/FirmwareTrust.h"
 #include "trust/MinisignFormat.h"
@@ -105,7 +108,7 @@ TEST(SignatureCases, EachCaseWithPolicyOffAndOn)
             EXPECT_EQ(!trust.warnings.empty(), c.folderOpenToOthers);
             FirmwareImage read;
             ASSERT_EQ(ReadFirmwareImage(path, read), ImageReadResult::Ok);
-            const SignatureVerdict verdict = CheckFirmwareSignature(trust, path, read.header, read.image);
+            const SignatureVerdict verdict = CheckFirmwareSignature(trust, path, read.header, read.image, read.tail);
             EXPECT_EQ(verdict.state, c.state);
             EXPECT_EQ(verdict.signer, c.signer);
             EXPECT_EQ(DecideOnSignature(trust, verdict), required ? c.withPolicy : c.withoutPolicy);
@@ -122,9 +125,75 @@ TEST(SignatureCases, KeyIdIsMinisignsOwn)
     const FirmwareTrust trust = LoadFirmwareTrust(root.Locations());
     FirmwareImage read;
     ASSERT_EQ(ReadFirmwareImage(FixturePath("fw.dat"), read), ImageReadResult::Ok);
-    const SignatureVerdict verdict = CheckFirmwareSignature(trust, FixturePath("fw.dat"), read.header, read.image);
+    const SignatureVerdict verdict = CheckFirmwareSignature(trust, FixturePath("fw.dat"), read.header, read.image, read.tail);
     const std::string pub = ReadFixture("maker.pub");
     EXPECT_NE(pub.find("minisign public key " + verdict.keyId), std::string::npos) << pub;
+}
+
+// The bytes after the image are read in the one open that reads the image:
+// a file changed on disk after it was read changes nothing the check sees.
+// More of them than the tool reads cannot be checked, and do not match.
+TEST(SignatureCases, TheTailCheckedIsTheTailReadWithTheImage)
+{
+    TempFolder folder;
+    TestTrustRoot root(folder.Path("trust"));
+    root.AddKey("maker.pub", ReadFixture("maker.pub"));
+    const FirmwareTrust trust = LoadFirmwareTrust(root.Locations());
+    const std::string path = folder.Path("fw.dat");
+    std::string firmware = ReadFixture("fw.dat");
+    WriteFile(path, firmware);
+    WriteFile(path + ".minisig", ReadFixture("fw.dat.minisig"));
+    FirmwareImage read;
+    ASSERT_EQ(ReadFirmwareImage(path, read), ImageReadResult::Ok);
+    EXPECT_EQ(std::string(read.tail.bytes.begin(), read.tail.bytes.end()), "end");
+    firmware.back() = 'D';
+    WriteFile(path, firmware);
+    EXPECT_EQ(CheckFirmwareSignature(trust, path, read.header, read.image, read.tail).state, SignatureState::Valid);
+
+    WriteFile(path, ReadFixture("fw.dat") + std::string(MaxFileTail, '\0'));
+    FirmwareImage large;
+    ASSERT_EQ(ReadFirmwareImage(path, large), ImageReadResult::Ok);
+    EXPECT_FALSE(large.tail.whole);
+    EXPECT_EQ(large.tail.bytes.size(), MaxFileTail);
+    EXPECT_EQ(CheckFirmwareSignature(trust, path, large.header, large.image, large.tail).state,
+              SignatureState::Invalid);
+}
+
+// What stands where the signature goes and is no signature file is never
+// read: it is a signature that cannot be read, refused whatever the policy,
+// and the caller learns why (Linux's FIFOs and devices: tests/cli).
+TEST(SignatureCases, AFolderOrAnOversizedFileWhereTheSignatureGoesCannotBeRead)
+{
+    TempFolder folder;
+    TestTrustRoot root(folder.Path("trust"));
+    root.AddKey("maker.pub", ReadFixture("maker.pub"));
+    const FirmwareTrust trust = LoadFirmwareTrust(root.Locations());
+    const std::string path = folder.Path("fw.dat");
+    WriteFile(path, ReadFixture("fw.dat"));
+    FirmwareImage read;
+    ASSERT_EQ(ReadFirmwareImage(path, read), ImageReadResult::Ok);
+    const std::string signature = path + ".minisig";
+    const struct Case {
+        const char* name;
+        std::function<void()> plant;
+        std::string why;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(PathFromUtf8(signature)); }, "not a regular file"},
+        {"a file over 16 KiB", [&] { WriteFile(signature, ReadFixture("fw.dat.minisig") + std::string(16384, ' ')); },
+         "larger than 16384 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove_all(PathFromUtf8(signature), ignored);
+        c.plant();
+        std::string unreadable;
+        const SignatureVerdict verdict =
+            CheckFirmwareSignature(trust, path, read.header, read.image, read.tail, {}, &unreadable);
+        EXPECT_EQ(verdict.state, SignatureState::Damaged);
+        EXPECT_EQ(unreadable, signature + ": " + c.why);
+        EXPECT_EQ(DecideOnSignature(trust, verdict), TrustDecision::RefuseBadSignature);
+    }
 }
 
 }  // namespace

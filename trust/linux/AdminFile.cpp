@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,18 @@ std::string WritableByOthers(const struct stat& status, unsigned trustedOwner)
 {
     if (status.st_uid != trustedOwner) return "owned by user " + std::to_string(status.st_uid) + ", not by root";
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by group or others";
+    return {};
+}
+
+std::string FolderOpenToOthers(const std::string& folder, unsigned trustedOwner)
+{
+    const std::filesystem::path path(folder);
+    for (const std::filesystem::path& dir : {path, path.parent_path()}) {
+        struct stat status {};
+        if (lstat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return dir.string() + ": not a folder";
+        if (const std::string why = WritableByOthers(status, trustedOwner); !why.empty())
+            return dir.string() + ": " + why;
+    }
     return {};
 }
 

@@ -11,6 +11,7 @@ TrustLocations SystemTrustLocations()
     TrustLocations locations;
     PWSTR programData = nullptr;
     if (SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &programData) == S_OK) {
+        locations.topFolder = Utf8FromPath(std::filesystem::path(programData));
         locations.keyFolder =
             Utf8FromPath(std::filesystem::path(programData) / L"Corvane" / L"Keyboard Update" / L"trusted-keys");
     }

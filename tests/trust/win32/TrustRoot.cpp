@@ -41,9 +41,13 @@ const wchar_t* const OpenToAll = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA
 TestTrustRoot::TestTrustRoot(const std::string& folder)
 {
     m_locations.keyFolder = folder + "\\trusted-keys";
+    // The test's folder stands where %ProgramData% does: `folder` is the
+    // administrators' alone, as the installer makes the folders below it.
+    m_locations.topFolder = Utf8FromPath(PathFromUtf8(folder).parent_path());
     m_locations.policyKey = TestPolicyKey;
     m_locations.trustCurrentUser = true;
     std::filesystem::create_directories(PathFromUtf8(m_locations.keyFolder));
+    SetAccessList(folder, AdminOnly);
     SetAccessList(m_locations.keyFolder, AdminOnly);
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, TestPolicyKey);
 }
