@@ -162,6 +162,60 @@ case_fw_cable_pull() {
     [ "$(status keyboard version)" = 0x006c ] && same_state "$WORK/ref-keyboard.state"
 }
 
+# --- corvane-fw.exe on wine's own HID stack (SetupAPI, hid.dll, winebus) -----
+
+# A fresh prefix of wine's own, in the guest's overlay: none of the DLLs the
+# wine tests put in place of wine's. winebus reads hidraw only with its SDL
+# backend off (SDL is not installed here).
+wine_ready() {
+  export WINEPREFIX=/tmp/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/.realbus-ready" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    wine reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f \
+      >/dev/null 2>&1 || return 1
+    wineserver -k
+    wineserver -w
+    touch "$WINEPREFIX/.realbus-ready"
+  fi
+  [ -x "$WINDOWS_BUILD/bin/corvane-fw.exe" ] || { echo "no $WINDOWS_BUILD/bin/corvane-fw.exe"; return 1; }
+}
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+
+case_wine_list() {
+  wine_ready || return 1
+  gadget_start "$WORK/gadget.scn" || return 1
+  run_tool "$G/list.out" wine "$WINDOWS_BUILD/bin/corvane-fw.exe" list; local rc=$?
+  gadget_stop
+  tr -d '\r' <"$G/list.out" >"$G/list.txt"
+  cat "$G/list.txt"
+  saw "exit $rc; $(tr '\n' ';' <"$G/list.txt"); reports to keyboard $(reports_out keyboard), to dongle $(reports_out dongle)"
+  [ $rc -eq 0 ] && diff -u "$WORK/list.expected" "$G/list.txt" && [ "$(reports_out keyboard)" -gt 0 ]
+}
+
+case_wine_wired() {
+  wine_ready || return 1
+  gadget_start "$WORK/gadget.scn" || return 1
+  run_tool "$G/update.out" wine "$WINDOWS_BUILD/bin/corvane-fw.exe" update "$(windows_path "$WORK/keyboard.dat")" --yes; local rc=$?
+  gadget_stop
+  tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -4
+  saw "exit $rc; keyboard version $(status keyboard version); $(count keyboard 03) writes; $(tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -2 | tr '\n' ' ')"
+  [ $rc -eq 0 ] && [ "$(status keyboard version)" = 0x006c ] && same_state "$WORK/ref-keyboard.state"
+}
+
+case_wine_cable_pull() {
+  wine_ready || return 1
+  gadget_start "$WORK/gadget.scn" || return 1
+  gadget_command "pull-at-write keyboard $(( $(cat "$WORK/writes.keyboard") * 2 / 5 )) 3000"
+  run_tool "$G/update.out" wine "$WINDOWS_BUILD/bin/corvane-fw.exe" update "$(windows_path "$WORK/keyboard.dat")" --yes; local rc=$?
+  gadget_stop
+  tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -4
+  saw "exit $rc; pulled: $(grep -c 'keyboard pulled' "$G/reports.log"), version $(status keyboard version); $(tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -2 | tr '\n' ' ')"
+  [ $rc -eq 0 ] &&
+    tr -d '\r' <"$G/update.out" | grep -qF "The keyboard was unplugged during the update. Plug it in again: the update goes on." &&
+    [ "$(status keyboard version)" = 0x006c ] && same_state "$WORK/ref-keyboard.state"
+}
+
 # --- permissions -------------------------------------------------------------
 
 # Every interface-2 node of ours carries the rule's uaccess tag.
