@@ -43,6 +43,7 @@ gadget_stop() {
   kill "$GADGET_PID" 2>/dev/null
   wait "$GADGET_PID" 2>/dev/null
   udevadm settle -t 10
+  cp -r "$G" "$RESULTS/cases/$CASE_NAME.gadget" 2>/dev/null
 }
 
 gadget_command() { echo "$*" >"$G/control"; }
@@ -216,6 +217,61 @@ case_wine_cable_pull() {
     [ "$(status keyboard version)" = 0x006c ] && same_state "$WORK/ref-keyboard.state"
 }
 
+# --- the Qt dialog under Xvfb, on the real devices ---------------------------
+
+# dialog_start: Xvfb, a D-Bus session with the accessibility bus, and
+# corvane-update on the system's devices (no emulator), driven by dialog.py.
+dialog_start() {
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$G/dbus.address" 4>"$G/dbus.pid"
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$G/dbus.address")
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$G/display" 2>/dev/null &
+  XVFB_PID=$!
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  BUS_PID=$!
+  local i
+  for i in $(seq 100); do [ -s "$G/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(head -n 1 "$G/display")
+  for i in $(seq 100); do
+    dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  (cd "$WORK" && LANG=en_US.UTF-8 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+     exec "$BUILD/bin/corvane-update") >"$G/dialog.out" 2>&1 &
+  APP_PID=$!
+}
+dialog_stop() {
+  kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null
+  kill "$BUS_PID" "$XVFB_PID" "$(cat "$G/dbus.pid")" 2>/dev/null
+}
+
+# The update button follows the keyboard: disabled once the gadget is
+# unbound (udev's remove), enabled when it is bound again (udev's add).
+case_qt_hotplug() {
+  gadget_start "$WORK/gadget.scn" keyboard || return 1
+  dialog_start
+  /usr/bin/python3 "$HERE/dialog.py" hotplug "$G/control" >"$G/dialog.steps" 2>&1; local rc=$?
+  dialog_stop
+  gadget_stop
+  cat "$G/dialog.steps"
+  saw "$(tr '\n' ';' <"$G/dialog.steps"); unbinds $(grep -c 'keyboard unbound' "$G/reports.log"), binds $(grep -c 'keyboard bound' "$G/reports.log")"
+  [ $rc -eq 0 ] && [ "$(grep -c 'keyboard unbound' "$G/reports.log")" -eq 1 ] &&
+    [ "$(grep -c 'keyboard bound' "$G/reports.log")" -eq 2 ]
+}
+
+# One whole update clicked through: the button, the file, the question, the result.
+case_qt_update() {
+  gadget_start "$WORK/gadget.scn" keyboard || return 1
+  dialog_start
+  /usr/bin/python3 "$HERE/dialog.py" update "$WORK/keyboard.dat" >"$G/dialog.steps" 2>&1; local rc=$?
+  dialog_stop
+  gadget_stop
+  cat "$G/dialog.steps"
+  saw "$(tr '\n' ';' <"$G/dialog.steps"); keyboard version $(status keyboard version), $(count keyboard 03) writes"
+  [ $rc -eq 0 ] && grep -q '^told: .*Update succeeded' "$G/dialog.steps" && [ "$(status keyboard version)" = 0x006c ] &&
+    same_state "$WORK/ref-keyboard.state"
+}
+
 # --- permissions -------------------------------------------------------------
 
 # Every interface-2 node of ours carries the rule's uaccess tag.
@@ -265,6 +321,7 @@ case_perm_seat_access() {
 
 run_case() {
   local name=$1 start=$SECONDS verdict
+  CASE_NAME=$name
   SAW=""
   if ! declare -F "case_$name" >/dev/null; then
     echo "$name FAIL 0 no such case" >>"$RESULTS/summary"
