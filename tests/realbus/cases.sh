@@ -84,10 +84,14 @@ reports_out() { awk -v device="$1" '$2 == device && $3 == "out"' "$G/reports.log
 
 same_state() { cmp -s "$G/state" "$1"; }
 
-# run_tool LOG COMMAND...: runs it with a bound, keeps its output, answers its status.
+# run_tool LOG COMMAND...: runs it with a bound, keeps its output, answers
+# its status; TOOL_SECONDS is how long it took.
 run_tool() {
-  local log=$1; shift
-  timeout 300 "$@" >"$log" 2>&1 </dev/null
+  local log=$1 started=$SECONDS rc=0; shift
+  timeout 300 "$@" >"$log" 2>&1 </dev/null || rc=$?
+  TOOL_SECONDS=$((SECONDS - started))
+  echo "tool: exit $rc after $TOOL_SECONDS s: $*"
+  return $rc
 }
 
 # --- corvane-fw on Linux (hidapi on hidraw) ----------------------------------
@@ -157,7 +161,7 @@ case_fw_cable_pull() {
   run_tool "$G/update.out" "$FW" update "$WORK/keyboard.dat" --yes; local rc=$?
   gadget_stop
   grep -v '^progress' "$G/update.out" | tail -4
-  saw "exit $rc; pulled: $(grep -c 'keyboard pulled' "$G/reports.log"), version $(status keyboard version); $(grep -v '^progress' "$G/update.out" | tail -2 | tr '\n' ' ')"
+  saw "exit $rc after $TOOL_SECONDS s; pulled: $(grep -c 'keyboard pulled' "$G/reports.log"), version $(status keyboard version); $(grep -v '^progress' "$G/update.out" | tail -2 | tr '\n' ' ')"
   [ $rc -eq 0 ] &&
     grep -qF "The keyboard was unplugged during the update. Plug it in again: the update goes on." "$G/update.out" &&
     [ "$(status keyboard version)" = 0x006c ] && same_state "$WORK/ref-keyboard.state"
@@ -211,7 +215,7 @@ case_wine_cable_pull() {
   run_tool "$G/update.out" wine "$WINDOWS_BUILD/bin/corvane-fw.exe" update "$(windows_path "$WORK/keyboard.dat")" --yes; local rc=$?
   gadget_stop
   tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -4
-  saw "exit $rc; pulled: $(grep -c 'keyboard pulled' "$G/reports.log"), version $(status keyboard version); $(tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -2 | tr '\n' ' ')"
+  saw "exit $rc after $TOOL_SECONDS s; pulled: $(grep -c 'keyboard pulled' "$G/reports.log"), version $(status keyboard version); $(tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -2 | tr '\n' ' ')"
   [ $rc -eq 0 ] &&
     tr -d '\r' <"$G/update.out" | grep -qF "The keyboard was unplugged during the update. Plug it in again: the update goes on." &&
     [ "$(status keyboard version)" = 0x006c ] && same_state "$WORK/ref-keyboard.state"
@@ -298,7 +302,7 @@ case_perm_no_access() {
   run_tool "$G/update.out" runuser -u otheruser -- "$FW" update /tmp/other.dat --yes; local rc=$?
   gadget_stop
   cat "$G/update.out"
-  saw "exit $rc; reports to the keyboard: $(reports_out keyboard); $(grep -v '^progress' "$G/update.out" | head -2 | tr '\n' ' ')"
+  saw "exit $rc; reports to the keyboard: $(reports_out keyboard); $(grep -v '^progress' "$G/update.out" | tail -1)"
   [ $rc -ne 0 ] && [ "$(reports_out keyboard)" -eq 0 ] && [ "$(status keyboard version)" = 0x0064 ]
 }
 
