@@ -1,6 +1,7 @@
 #include "gadget/linux/GadgetSupervisor.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "devices/EmulatorState.h"
 #include "emulator/EmulatorBackend.h"
@@ -9,6 +10,8 @@
 #include "protocol/Products.h"
 
 namespace {
+
+constexpr std::chrono::milliseconds LastAnswerGrace{20};
 
 GadgetIdentity IdentityOf(EmulatedProduct product)
 {
@@ -83,7 +86,10 @@ void GadgetSupervisor::Reconcile()
         const bool present = emulator_.Present(gadget->product);
         std::string error;
         if (!present && gadget->configfs.Bound()) {
-            // The bridge lets go of the node before the node goes away.
+            // A last answer (a restart's) gets a moment to reach the host, as a
+            // real device sends its reply before it resets; then the bridge
+            // lets go of the node before the node goes away.
+            std::this_thread::sleep_for(LastAnswerGrace);
             gadget->bridge->Stop();
             if (gadget->configfs.Unbind(error)) log_.Event(gadget->product, "unbound");
             else std::fprintf(stderr, "corvane-gadget: %s\n", error.c_str());

@@ -27,6 +27,9 @@ cannot() { echo "real-bus stage: cannot run: $*" >&2; exit 1; }
 for tool in qemu-system-x86_64 busybox cpio dpkg-deb apt-get udevadm setfacl; do
   command -v "$tool" >/dev/null || cannot "$tool is missing (see the package lists in ./run)"
 done
+# The guest reads this machine's files as the user QEMU runs as, and makes
+# users of its own from /etc/passwd and /etc/shadow.
+[ "$(id -u)" -eq 0 ] || cannot "it needs root: the guest shares this machine's root (9p) and its own root must read all of it"
 [ -x "$BUILD/bin/corvane-gadget" ] && [ -x "$BUILD/bin/corvane-fw" ] || cannot "build $BUILD first"
 
 release=$("$HERE/kernel.sh" "$STAGE/kernel") || cannot "Debian's kernel package could not be fetched"
