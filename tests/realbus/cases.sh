@@ -167,6 +167,26 @@ case_fw_cable_pull() {
     [ "$(status keyboard version)" = 0x006c ] && same_state "$WORK/ref-keyboard.state"
 }
 
+# The model's own unplug fault takes the gadget off the bus and back: the
+# second request the keyboard gets unplugs it, and the host sees it leave
+# and come back after the scenario's replug time.
+case_gadget_unplug_fault() {
+  { cat "$WORK/gadget.scn"; echo "fault = unplug device=keyboard at=2"; } >/tmp/unplug.scn
+  gadget_start /tmp/unplug.scn keyboard || return 1
+  run_tool "$G/first.out" "$FW" list
+  run_tool "$G/second.out" "$FW" list
+  local node i
+  for i in $(seq 100); do [ "$(grep -c 'keyboard bound' "$G/reports.log")" -ge 2 ] && break; sleep 0.1; done
+  node=$(wait_node 7a11 10)
+  udevadm settle -t 10
+  run_tool "$G/third.out" "$FW" list; local rc=$?
+  gadget_stop
+  grep -v '^progress' "$G/reports.log" | awk '$3 != "out" && $3 != "in"'
+  saw "after the fault: $(grep -c 'keyboard unbound' "$G/reports.log") unbind(s), $(grep -c 'keyboard bound' "$G/reports.log") bind(s), node ${node:-none}; third list: $(head -1 "$G/third.out")"
+  [ "$(grep -c 'keyboard unbound' "$G/reports.log")" -eq 1 ] && [ "$(grep -c 'keyboard bound' "$G/reports.log")" -eq 2 ] &&
+    [ $rc -eq 0 ] && grep -q '^keyboard  4b3d:7a11  firmware 1.00' "$G/third.out"
+}
+
 # --- corvane-fw.exe on wine's own HID stack (SetupAPI, hid.dll, winebus) -----
 
 # A fresh prefix of wine's own, in the guest's overlay: none of the DLLs the
