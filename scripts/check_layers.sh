@@ -17,7 +17,7 @@ FLOORS=(
   "ui"
   "records"
   "assembly"
-  "app cli bench fuzz"
+  "app cli bench fuzz gadget"
   "packaging"
 )
 
