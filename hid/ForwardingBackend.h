@@ -28,6 +28,7 @@ public:
         return inner_.Read(handle, data, length, timeoutMs);
     }
     bool PermissionDenied(const std::string& path) override { return inner_.PermissionDenied(path); }
+    std::string PortOf(DeviceHandle handle) override { return inner_.PortOf(handle); }
     void Close(DeviceHandle handle) override { inner_.Close(handle); }
     HidFailure LastError(DeviceHandle handle) override { return inner_.LastError(handle); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hid/DeviceHandle.h"
@@ -10,10 +11,25 @@
 
 // One HID interface as the platform lists it.
 struct HidInterfaceInfo {
+    HidInterfaceInfo() = default;
+    HidInterfaceInfo(std::string path_, std::uint16_t vendorId_, std::uint16_t productId_, int interfaceNumber_,
+                     std::string port_ = {})
+        : path(std::move(path_)),
+          vendorId(vendorId_),
+          productId(productId_),
+          interfaceNumber(interfaceNumber_),
+          port(std::move(port_))
+    {
+    }
+
     std::string path;          // platform path (hidraw node, or an emulator path)
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     int interfaceNumber = -1;  // USB interface number, -1 when unknown
+    // Where the device is plugged in, as the system names the USB port
+    // ("1-4.2" on Linux); empty when the system does not tell. A device
+    // that comes back to the same port is the same device.
+    std::string port;
 };
 
 // Device-change notice codes delivered to the dialog (by a DeviceChangeSource).
@@ -64,6 +80,14 @@ public:
     {
         (void)path;
         return false;
+    }
+
+    // The USB port of the device an open handle is on (HidInterfaceInfo's
+    // `port` when it was opened); empty when unknown or not open.
+    virtual std::string PortOf(DeviceHandle handle)
+    {
+        (void)handle;
+        return {};
     }
 
     // Releases a handle; kNoDevice is allowed and does nothing.

@@ -17,7 +17,7 @@ public:
     void Close(DeviceHandle handle) override;
 
 private:
-    std::string FailureReason(DeviceHandle handle, bool read);  // why, when the backend can tell
+    std::string FailureReason(const HidFailure& failure, bool read);  // why, when the backend can tell
 
     UpdateRecorder& recorder_;
 };

@@ -115,6 +115,14 @@ const std::map<int, Entry>& Table()
          {"管理员不允许无线更新。请用数据线连接键盘并选择有线连接，或联系管理员。\n",
           "Your administrator does not allow wireless updates. Connect the keyboard with its cable and "
           "choose the wired connection, or ask your administrator.\n"}},
+        // A cable pulled while the firmware was being written.
+        {TextUnpluggedDuringUpdate,
+         {"%s在更新过程中被拔出。请重新插入：更新将继续。",
+          "The %s was unplugged during the update. Plug it in again: the update goes on."}},
+        {TextUnpluggedNotBack,
+         {"%s在 10 分钟内没有重新插入，更新已停止。在再次运行更新之前%s可能无法使用。\n",
+          "The %s was not plugged in again within 10 minutes. The update was stopped: the %s may not work "
+          "until the update is run again.\n"}},
     };
     return table;
 }

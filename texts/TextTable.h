@@ -60,6 +60,9 @@ inline constexpr int TextSignatureBad = 80;       // no arguments
 inline constexpr int TextSignatureRequired = 81;  // no arguments
 inline constexpr int TextSignedBy = 82;           // %s the trusted comment
 inline constexpr int TextWirelessRefused = 83;    // no arguments
+// A device unplugged during an update.
+inline constexpr int TextUnpluggedDuringUpdate = 84;  // %s the device (TextTheKeyboard or TextTheDongle)
+inline constexpr int TextUnpluggedNotBack = 85;       // %s the device, %s the keyboard or the dongle again
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

@@ -21,6 +21,8 @@ public:
     bool PermissionDenied(const std::string& path) override;
     // hid_error of the handle's device, as it stood right after the failed call.
     HidFailure LastError(DeviceHandle handle) override;
+    // The USB port path read from sysfs when the handle was opened.
+    std::string PortOf(DeviceHandle handle) override;
 
 private:
     struct State;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "hid/win32/CommandCollection.h"
+#include "hid/win32/GoneErrors.h"
 #include "hid/win32/SystemErrorText.h"
 #include "hid/win32/Win32HidSearch.h"
 #include "system/win32/WideText.h"
@@ -17,7 +18,13 @@ DeviceHandle ToDeviceHandle(HANDLE handle) { return static_cast<DeviceHandle>(re
 DWORD WaitMs(int timeoutMs) { return timeoutMs <= 0 ? 0 : static_cast<DWORD>(timeoutMs); }
 
 // Taken right after the call that failed, before anything else can change it.
-HidFailure LastSystemError() { return HidFailure::FailedBecause(SystemErrorText(::GetLastError())); }
+// A device that has left the bus is told apart from one that refused.
+HidFailure LastSystemError()
+{
+    const DWORD code = ::GetLastError();
+    if (ErrorMeansDeviceGone(code)) return HidFailure::GoneBecause(SystemErrorText(code));
+    return HidFailure::FailedBecause(SystemErrorText(code));
+}
 
 }  // namespace
 
