@@ -8,6 +8,7 @@
 
 #include "hid/DeviceHandle.h"
 #include "hid/HidFailure.h"
+#include "hid/NodeAccess.h"
 
 // One HID interface as the platform lists it.
 struct HidInterfaceInfo {
@@ -80,6 +81,14 @@ public:
     {
         (void)path;
         return false;
+    }
+
+    // What the system tells about why PermissionDenied(path) holds (the
+    // permission hint's facts); `known` false from a backend that cannot tell.
+    virtual NodeAccess AccessOf(const std::string& path)
+    {
+        (void)path;
+        return {};
     }
 
     // The USB port of the device an open handle is on (HidInterfaceInfo's

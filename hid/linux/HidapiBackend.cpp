@@ -14,6 +14,7 @@
 
 #include "hid/HandleFailures.h"
 #include "hid/linux/HidrawFacts.h"
+#include "hid/linux/NodeAccessProbe.h"
 
 namespace {
 
@@ -224,3 +225,5 @@ bool HidapiBackend::PermissionDenied(const std::string& path)
 {
     return access(path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
+
+NodeAccess HidapiBackend::AccessOf(const std::string& path) { return GatherNodeAccess(path, SystemAccessSources()); }

@@ -5,7 +5,7 @@ bool ErrorMeansDeviceGone(DWORD code)
     switch (code) {
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_GEN_FAILURE:
-    case ERROR_NO_SUCH_DEVICE:
+    case kErrorNoSuchDevice:
     case ERROR_DEVICE_REMOVED:
     case ERROR_FILE_INVALID:
         return true;

@@ -9,3 +9,7 @@
 // ERROR_DEVICE_REMOVED and ERROR_FILE_INVALID (a handle left behind by a
 // removed device).
 bool ErrorMeansDeviceGone(DWORD code);
+
+// ERROR_NO_SUCH_DEVICE ("A device which does not exist was specified"),
+// which mingw-w64's headers do not name.
+inline constexpr DWORD kErrorNoSuchDevice = 433;
