@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bytes/LittleEndian.h"
@@ -251,3 +252,67 @@ INSTANTIATE_TEST_SUITE_P(
                  "The keyboard was not plugged in again within 10 minutes. The update was stopped: the keyboard "
                  "may not work until the update is run again.\n"}),
     [](const ::testing::TestParamInfo<PullCase>& pulled) { return std::string(pulled.param.name); });
+
+namespace {
+
+// Pulls the dongle's cable as the `at`-th wireless command is written, and
+// plugs it in again `backAfter` later (the emulator's unplug fault counts
+// the keyboard's requests on this route, not the dongle's).
+class DonglePull : public ForwardingBackend {
+public:
+    DonglePull(EmulatorBackend& emulator, int at, std::chrono::milliseconds backAfter)
+        : ForwardingBackend(emulator), emulator_(emulator), at_(at), backAfter_(backAfter)
+    {
+    }
+    ~DonglePull() override
+    {
+        if (replug_.joinable()) replug_.join();
+    }
+
+    int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        if (data[CommandLayout::Target] == TargetWireless && ++written_ == at_) {
+            emulator_.SetOnCable(EmulatedProduct::Dongle, false);
+            replug_ = std::thread([this] {
+                std::this_thread::sleep_for(backAfter_);
+                emulator_.SetOnCable(EmulatedProduct::Dongle, true);
+            });
+        }
+        return Inner().Write(handle, data, length, timeoutMs);
+    }
+
+private:
+    EmulatorBackend& emulator_;
+    int at_;
+    std::chrono::milliseconds backAfter_;
+    int written_ = 0;
+    std::thread replug_;
+};
+
+}  // namespace
+
+// Through the dongle, a pulled dongle is the same case: told as the
+// dongle's, waited for, and the keyboard's update goes on through it.
+TEST(CablePulled, TheDongleOfAWirelessUpdate)
+{
+    constexpr double Scale = 0.01;
+    Scenario scenario = Devices(Scale);
+    scenario.keyboard.onCable = false;
+    EmulatorBackend emulator(scenario);
+    DonglePull pull(emulator, 150, std::chrono::milliseconds(30));
+    CHid hid(pull);
+    RecordingSurface surface(Scale);
+    const auto image = PatternImage(FourBlocks, 10);
+
+    const UpdateResult result = RunUpdate(hid, surface, Route::Wireless, KeyboardPid, image);
+
+    EXPECT_EQ(result.outcome, UpdateOutcome::Succeeded);
+    const auto& stages = surface.Stages();
+    EXPECT_EQ(std::count(stages.begin(), stages.end(), "unplugged 0 keyboard via dongle"), 1)
+        << ::testing::PrintToString(stages);
+    EXPECT_EQ(surface.Events().back(), "message Update succeeded.\n");
+    auto flash = emulator.Flash(EmulatedProduct::Keyboard);
+    flash.resize(image.size());
+    EXPECT_EQ(flash, image);
+    EXPECT_EQ(emulator.Stats(EmulatedProduct::Keyboard).restarts, 1u);  // only its own restart, at the end
+}
