@@ -96,7 +96,8 @@ TEST_F(OverlappedIo, TheErrorsOfAnUnpluggedDeviceSayItIsGone)
         calls.failWith = c.code;
         EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
         EXPECT_EQ(backend.LastError(handle).kind, c.kind) << "write, error " << c.code;
-        EXPECT_NE(backend.LastError(handle).reason.find("(error " + std::to_string(c.code) + ")"), std::string::npos)
+        // In the system's words when it has some, with the number always.
+        EXPECT_NE(backend.LastError(handle).reason.find("error " + std::to_string(c.code)), std::string::npos)
             << backend.LastError(handle).reason;
         EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 100), -1);
         EXPECT_EQ(backend.LastError(handle).kind, c.kind) << "read, error " << c.code;
