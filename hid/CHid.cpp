@@ -33,7 +33,7 @@ int CHid::FindDeviceAt(DeviceHandle& handle, std::uint32_t vendorId, std::uint32
     handle = kNoDevice;
     const auto vendor = static_cast<std::uint16_t>(vendorId & 0xFFFF);
     const auto product = static_cast<std::uint16_t>(productId & 0xFFFF);
-    if (const std::optional<DeviceHandle> found = backend_.FindFirst(vendor, product)) {
+    if (const std::optional<DeviceHandle> found = backend_.FindFirst(vendor, product, port)) {
         handle = *found;
         return handle != kNoDevice ? 1 : 0;
     }

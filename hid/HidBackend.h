@@ -51,12 +51,15 @@ public:
     // opening it (Windows): the whole search in one walk, by the platform's
     // rules (the first ScanLimit entries, the "mi_02" marker before any
     // open, the first match kept open and no later interface opened).
-    // nullopt: this backend lists identities without opening, and CHid
-    // searches the list.
-    virtual std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId)
+    // `port`: only a device plugged into that USB port (as
+    // HidInterfaceInfo names it); empty: any. nullopt: this backend lists
+    // identities without opening, and CHid searches the list.
+    virtual std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId,
+                                                  const std::string& port)
     {
         (void)vendorId;
         (void)productId;
+        (void)port;
         return std::nullopt;
     }
 

@@ -9,9 +9,10 @@ std::vector<HidInterfaceInfo> RecordingBackend::Enumerate()
     return interfaces;
 }
 
-std::optional<DeviceHandle> RecordingBackend::FindFirst(std::uint16_t vendorId, std::uint16_t productId)
+std::optional<DeviceHandle> RecordingBackend::FindFirst(std::uint16_t vendorId, std::uint16_t productId,
+                                                        const std::string& port)
 {
-    const std::optional<DeviceHandle> found = Inner().FindFirst(vendorId, productId);
+    const std::optional<DeviceHandle> found = Inner().FindFirst(vendorId, productId, port);
     if (found) recorder_.Found(vendorId, productId, *found);
     return found;
 }
