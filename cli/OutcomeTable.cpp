@@ -45,7 +45,7 @@ std::string PolicyRefusedText(std::uint32_t, std::uint32_t)
     return "refused by the administrator's policy; nothing was written to the device";
 }
 
-constexpr std::array<OutcomeRow, 20> Rows{{
+constexpr std::array<OutcomeRow, 21> Rows{{
     {UpdateOutcome::Succeeded, ExitDone, DoneText},
     {UpdateOutcome::VersionMismatch, ExitUpdateFailed, MismatchText},
     {UpdateOutcome::Cancelled, ExitCancelled, CancelledText},
@@ -62,6 +62,7 @@ constexpr std::array<OutcomeRow, 20> Rows{{
     {UpdateOutcome::EraseRefused, ExitUpdateFailed, FailedText},
     {UpdateOutcome::ChunkRefused, ExitUpdateFailed, FailedText},
     {UpdateOutcome::VerifyFailed, ExitUpdateFailed, FailedText},
+    {UpdateOutcome::Unplugged, ExitUpdateFailed, FailedText},
     {UpdateOutcome::DeviceNotBack, ExitUpdateFailed, FailedText},
     {UpdateOutcome::StartFailed, ExitUpdateFailed, FailedText},
     {UpdateOutcome::Running, ExitUpdateFailed, FailedText},

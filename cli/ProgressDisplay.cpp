@@ -34,6 +34,16 @@ void ProgressDisplay::Show(int position)
 void ProgressDisplay::ShowStatus(const std::string& status)
 {
     if (!started_ || status.empty()) return;
+    // A status without a percent is news of its own (a device unplugged
+    // during the update): said at once, on a line of its own.
+    if (status.back() != '%') {
+        if (status == words_) return;
+        words_ = status;
+        EndLine();
+        std::fprintf(out_, "%s\n", status.c_str());
+        std::fflush(out_);
+        return;
+    }
     const std::size_t percentAt = status.rfind("  ");
     const std::string words = status.substr(0, percentAt);
     if (words == words_) return;

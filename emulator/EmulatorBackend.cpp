@@ -7,13 +7,17 @@
 
 namespace {
 
+// Each product has a port of its own on the emulated bus, as if plugged
+// into the first two ports of the first root hub.
+std::string ProductPort(std::uint16_t productId) { return productId == KeyboardPid ? "1-1" : "1-2"; }
+
 std::vector<HidInterfaceInfo> ProductInterfaces(std::uint16_t productId)
 {
     std::vector<HidInterfaceInfo> interfaces;
     for (int number = 0; number < 3; ++number) {
         char path[32];
         std::snprintf(path, sizeof path, "emu/%04x-%04x/mi_%02d", VendorId, productId, number);
-        interfaces.push_back(HidInterfaceInfo{path, VendorId, productId, number});
+        interfaces.push_back(HidInterfaceInfo{path, VendorId, productId, number, ProductPort(productId)});
     }
     return interfaces;
 }
@@ -111,7 +115,7 @@ namespace {
 // Why a handle the table does not call alive fails.
 HidFailure DeadHandle(bool known)
 {
-    return HidFailure::FailedBecause(known ? "the device was removed" : "the handle is not open");
+    return known ? HidFailure::GoneBecause("the device was removed") : HidFailure::FailedBecause("the handle is not open");
 }
 
 }  // namespace
@@ -200,6 +204,14 @@ void EmulatorBackend::Close(DeviceHandle handle)
 }
 
 HidFailure EmulatorBackend::LastError(DeviceHandle handle) { return failures_.Last(handle); }
+
+std::string EmulatorBackend::PortOf(DeviceHandle handle)
+{
+    std::lock_guard lock(mutex_);
+    const auto key = handles_.KeyOf(handle);
+    if (!key || key->owner >= static_cast<int>(EmulatedProductCount)) return {};
+    return ProductPort(key->owner == static_cast<int>(IndexOf(EmulatedProduct::Keyboard)) ? KeyboardPid : DonglePid);
+}
 
 void EmulatorBackend::SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener)
 {

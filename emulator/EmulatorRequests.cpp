@@ -43,7 +43,7 @@ void EmulatorBackend::HandleFaultyRequest(const FaultDecision& fault, EmulatedPr
     switch (*fault.kind) {
     case FaultKind::Unplug:
         // Gone before it could act on the request.
-        Leave(route.handledBy, scenario_.replugDelayMs, false, notices);
+        Leave(route.handledBy, fault.backAfterMs.value_or(scenario_.replugDelayMs), false, notices);
         return;
     case FaultKind::RadioDrop:
         if (!fault.requestLost) CarryOut(route, request, due);

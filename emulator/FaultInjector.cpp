@@ -50,7 +50,7 @@ FaultDecision FaultInjector::Decide(const RequestFacts& facts)
         if (!Fires(i, facts)) continue;
         ++fired_[i];
         const bool requestLost = rules_[i].kind == FaultKind::RadioDrop && (random_() & 1) != 0;
-        return {rules_[i].kind, requestLost};
+        return {rules_[i].kind, requestLost, rules_[i].backAfterMs};
     }
     return {};
 }

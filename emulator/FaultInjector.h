@@ -19,6 +19,7 @@ struct RequestFacts {
 struct FaultDecision {
     std::optional<FaultKind> kind;  // none: the request goes through as usual
     bool requestLost = false;       // radio drop: the request (true) or its reply was lost
+    std::optional<std::uint32_t> backAfterMs;  // unplug: the rule's own time off the bus
 };
 
 // Decides, from a seed, which fault hits a request. The same rules, seed

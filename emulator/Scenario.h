@@ -14,7 +14,7 @@ enum class FaultKind {
     WrongCode,    // not carried out; status 0 but another command's code
     RefuseErase,  // erase only: status 1, the sector stays as it was
     RefuseChunk,  // write only: status 1, nothing is written
-    Unplug,       // the device drops off the bus now, back after replugDelayMs
+    Unplug,       // the device drops off the bus now, back after backAfterMs (or replugDelayMs)
     RadioDrop,    // wireless command or keyboard query only: request or reply lost
 };
 
@@ -30,6 +30,7 @@ struct FaultRule {
     std::uint32_t count = 1;
     double probability = 0.0;
     int onlyCode = -1;
+    std::optional<std::uint32_t> backAfterMs;  // Unplug: how long the cable stays out; none: replugDelayMs
 };
 
 struct EmulatedDeviceSetup {

@@ -13,6 +13,8 @@
 //   latency.report_us = 1000       radio.hop_us = 2000
 //   fault = refuse_chunk device=keyboard at=12 count=1
 //   fault = drop_reply p=0.02 code=0xC3
+//   fault = unplug device=keyboard at=40 back=3000   (the cable pulled at the 40th request,
+//                                                    plugged in again 3000 ms later)
 //   unrelated = 0x1234:0x5678      (optionally :N for the interface, default 2)
 // Keys not named keep the values `out` already holds. On error `out` is
 // left unchanged and `error` reads "line N: ...".

@@ -104,6 +104,12 @@ bool ParseFaultOption(const std::string& word, FaultRule& rule, std::string& err
         rule.onlyCode = static_cast<int>(code);
         return true;
     }
+    if (name == "back") {
+        std::uint32_t milliseconds = 0;
+        if (!ParseU32(value, milliseconds, error)) return false;
+        rule.backAfterMs = milliseconds;
+        return true;
+    }
     if (name == "at" || name == "count") {
         std::uint32_t number = 0;
         if (!ParseU32(value, number, error)) return false;

@@ -22,6 +22,7 @@ enum class UpdateOutcome {
     EraseRefused,          // a block's erase kept failing
     ChunkRefused,          // one chunk kept being refused (bounded front ends only)
     VerifyFailed,          // a block's CRC differed in the verify pass
+    Unplugged,             // the device left the bus during the update and was not plugged in again in time
     DeviceNotBack,         // the device did not come back after the restart
     VersionMismatch,       // it came back with another version than the file's
     Succeeded,             // it came back with the file's version

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string>
 
 #include "engine/UpdateOutcome.h"
 #include "engine/UpdateSurface.h"
@@ -43,6 +44,12 @@ public:
     static constexpr int EraseRetakeLimit = 3;  // a failing block is taken again at most 3 times
     static constexpr std::uint64_t ReturnWaitLimitMs = 60'000;  // then the device is given up
     static constexpr std::uint32_t ReturnPauseMs = 500;
+    // After the restart the old interface must go before the device is looked
+    // for; a device whose old handle never fails is looked for after this.
+    static constexpr std::uint64_t LeaveWaitLimitMs = 5'000;
+    static constexpr std::uint32_t LeavePauseMs = 50;
+    // A device unplugged during the update is waited for this long.
+    static constexpr std::uint64_t ReplugWaitLimitMs = 600'000;
 
     UpdateProcedure(CHid& hid, UpdateSurface& surface) : hid_(hid), surface_(surface) {}
 
@@ -50,9 +57,19 @@ public:
     UpdateResult Run(const UpdateJob& job);
 
 private:
-    UpdateOutcome ProgramBlocks(CommandContext& ctx, const UpdateJob& job);
-    UpdateOutcome VerifyBlocks(CommandContext& ctx, const UpdateJob& job);
+    // Begin, program, verify, finish and restart on `device`; Unplugged when
+    // the device left the bus on the way (nothing shown yet).
+    UpdateOutcome WriteAndRestart(CommandContext& ctx, const UpdateJob& job, DeviceHandle device);
+    UpdateOutcome ProgramBlocks(CommandContext& ctx, const UpdateJob& job, DeviceHandle device);
+    UpdateOutcome VerifyBlocks(CommandContext& ctx, const UpdateJob& job, DeviceHandle device);
+    // Waits, bounded, until the restarted device's old handle fails as gone.
+    void AwaitLeave(DeviceHandle device);
+    // The device unplugged during the update, back on `port` and answering;
+    // kNoDevice when it did not come back within ReplugWaitLimitMs.
+    DeviceHandle AwaitReplug(const UpdateJob& job, const std::string& port);
     UpdateResult AwaitDevice(const UpdateJob& job);
+    // The device on the cable: the file's product, or the dongle that relays.
+    static std::uint16_t CableProduct(const UpdateJob& job);
     UpdateOutcome ShowStop(UpdateOutcome outcome, std::uint32_t address, std::uint32_t chunkRetryLimit);
     void Show(const std::string& text);
     EraseResult EraseBlock(CommandContext& ctx, DeviceHandle device, std::uint32_t address, int position);
@@ -71,4 +88,5 @@ private:
     std::function<void()> beforeResult_;  // the running job's, until called
     UpdateTarget target_ = UpdateTarget::KeyboardOnCable;  // the running job's
     int stageShown_ = -1;                  // stage * 1000 + percent last shown
+    bool restartSent_ = false;             // the running job's device was told to restart
 };

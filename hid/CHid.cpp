@@ -25,10 +25,15 @@ bool IsUpdateInterface(const HidInterfaceInfo& info)
 
 int CHid::FindDevice(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId)
 {
+    return FindDeviceAt(handle, vendorId, productId, std::string());
+}
+
+int CHid::FindDeviceAt(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId, const std::string& port)
+{
     handle = kNoDevice;
     const auto vendor = static_cast<std::uint16_t>(vendorId & 0xFFFF);
     const auto product = static_cast<std::uint16_t>(productId & 0xFFFF);
-    if (const std::optional<DeviceHandle> found = backend_.FindFirst(vendor, product)) {
+    if (const std::optional<DeviceHandle> found = backend_.FindFirst(vendor, product, port)) {
         handle = *found;
         return handle != kNoDevice ? 1 : 0;
     }
@@ -40,6 +45,7 @@ int CHid::FindDevice(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t
         // does not match is never opened.
         if (!IsUpdateInterface(info) || info.vendorId != vendor || info.productId != product)
             continue;
+        if (!port.empty() && !info.port.empty() && info.port != port) continue;
         DeviceHandle opened = backend_.Open(info.path);
         if (opened == kNoDevice) continue;
         handle = opened;
@@ -71,3 +77,10 @@ void CHid::CloseHandle(DeviceHandle handle)
 {
     if (handle != kNoDevice) backend_.Close(handle);
 }
+
+bool CHid::DeviceGone(DeviceHandle handle)
+{
+    return handle != kNoDevice && backend_.LastError(handle).kind == HidFailure::Kind::Gone;
+}
+
+std::string CHid::PortOf(DeviceHandle handle) { return handle == kNoDevice ? std::string() : backend_.PortOf(handle); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "hid/DeviceHandle.h"
 
@@ -24,6 +25,18 @@ public:
     // first ScanLimit) whose vendor and product match on their low 16 bits.
     // Returns 1 with handle open, else 0 with handle = kNoDevice.
     int FindDevice(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId);
+
+    // The same search, limited to a device plugged into USB `port` (as
+    // HidInterfaceInfo names it). An empty `port`, or a system that does
+    // not tell ports, searches as FindDevice does.
+    int FindDeviceAt(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId, const std::string& port);
+
+    // True when the handle's last write or read failed because its device
+    // has left the bus, not because it refused or was slow.
+    bool DeviceGone(DeviceHandle handle);
+
+    // The USB port of the handle's device; empty when the system does not tell.
+    std::string PortOf(DeviceHandle handle);
 
     // 1 when the report was written within WriteWaitMs, else -1.
     int WriteReport(DeviceHandle handle, const std::uint8_t* report, std::size_t length);

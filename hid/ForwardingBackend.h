@@ -14,9 +14,10 @@ public:
     explicit ForwardingBackend(HidBackend& inner) : inner_(inner) {}
 
     std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
-    std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId) override
+    std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId,
+                                          const std::string& port) override
     {
-        return inner_.FindFirst(vendorId, productId);
+        return inner_.FindFirst(vendorId, productId, port);
     }
     DeviceHandle Open(const std::string& path) override { return inner_.Open(path); }
     int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override
@@ -28,6 +29,8 @@ public:
         return inner_.Read(handle, data, length, timeoutMs);
     }
     bool PermissionDenied(const std::string& path) override { return inner_.PermissionDenied(path); }
+    std::string PortOf(DeviceHandle handle) override { return inner_.PortOf(handle); }
+    NodeAccess AccessOf(const std::string& path) override { return inner_.AccessOf(path); }
     void Close(DeviceHandle handle) override { inner_.Close(handle); }
     HidFailure LastError(DeviceHandle handle) override { return inner_.LastError(handle); }
 

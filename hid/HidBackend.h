@@ -3,17 +3,34 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hid/DeviceHandle.h"
 #include "hid/HidFailure.h"
+#include "hid/NodeAccess.h"
 
 // One HID interface as the platform lists it.
 struct HidInterfaceInfo {
+    HidInterfaceInfo() = default;
+    HidInterfaceInfo(std::string path_, std::uint16_t vendorId_, std::uint16_t productId_, int interfaceNumber_,
+                     std::string port_ = {})
+        : path(std::move(path_)),
+          vendorId(vendorId_),
+          productId(productId_),
+          interfaceNumber(interfaceNumber_),
+          port(std::move(port_))
+    {
+    }
+
     std::string path;          // platform path (hidraw node, or an emulator path)
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     int interfaceNumber = -1;  // USB interface number, -1 when unknown
+    // Where the device is plugged in, as the system names the USB port
+    // ("1-4.2" on Linux); empty when the system does not tell. A device
+    // that comes back to the same port is the same device.
+    std::string port;
 };
 
 // Device-change notice codes delivered to the dialog (by a DeviceChangeSource).
@@ -34,12 +51,15 @@ public:
     // opening it (Windows): the whole search in one walk, by the platform's
     // rules (the first ScanLimit entries, the "mi_02" marker before any
     // open, the first match kept open and no later interface opened).
-    // nullopt: this backend lists identities without opening, and CHid
-    // searches the list.
-    virtual std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId)
+    // `port`: only a device plugged into that USB port (as
+    // HidInterfaceInfo names it); empty: any. nullopt: this backend lists
+    // identities without opening, and CHid searches the list.
+    virtual std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId,
+                                                  const std::string& port)
     {
         (void)vendorId;
         (void)productId;
+        (void)port;
         return std::nullopt;
     }
 
@@ -64,6 +84,22 @@ public:
     {
         (void)path;
         return false;
+    }
+
+    // What the system tells about why PermissionDenied(path) holds (the
+    // permission hint's facts); `known` false from a backend that cannot tell.
+    virtual NodeAccess AccessOf(const std::string& path)
+    {
+        (void)path;
+        return {};
+    }
+
+    // The USB port of the device an open handle is on (HidInterfaceInfo's
+    // `port` when it was opened); empty when unknown or not open.
+    virtual std::string PortOf(DeviceHandle handle)
+    {
+        (void)handle;
+        return {};
     }
 
     // Releases a handle; kNoDevice is allowed and does nothing.

@@ -8,6 +8,7 @@ std::string FailureText(const char* call, const HidFailure& failure)
     case HidFailure::Kind::TimedOut:
         return std::string(call) + " timed out: " + failure.reason;
     case HidFailure::Kind::Failed:
+    case HidFailure::Kind::Gone:  // the same words: the reason says the device has gone
         return std::string(call) + " failed: " + failure.reason;
     }
     return call;

@@ -21,12 +21,24 @@ int TracingBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::si
     return result;
 }
 
+namespace {
+
+// A read that waited and found the device gone is worth a line; a look that
+// only takes what is waiting finds every restarted device gone at its end.
+bool ShowsReadFailure(const HidFailure& failure, int timeoutMs)
+{
+    if (failure.kind == HidFailure::Kind::Failed) return true;
+    return failure.kind == HidFailure::Kind::Gone && timeoutMs != 0;
+}
+
+}  // namespace
+
 int TracingBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
 {
     const int result = Inner().Read(handle, data, length, timeoutMs);
     if (result == 1) {
         Append("read", data, length);
-    } else if (const HidFailure failure = Inner().LastError(handle); failure.kind == HidFailure::Kind::Failed) {
+    } else if (const HidFailure failure = Inner().LastError(handle); ShowsReadFailure(failure, timeoutMs)) {
         AppendLine("error", FailureText("read", failure));
     }
     return result;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bytes/LittleEndian.h"
+#include "hid/CHid.h"
 #include "protocol/CommandReporter.h"
 #include "protocol/ImageSource.h"
 #include "protocol/Reports.h"
@@ -30,6 +31,7 @@ bool BeginUpdate(CommandContext& ctx, DeviceHandle device)
 EraseResult eraseFlash(CommandContext& ctx, DeviceHandle device, std::uint32_t address)
 {
     if (Exchange(ctx, device, CmdEraseFlash, 0, 0, address, nullptr)) return EraseResult::Accepted;
+    if (ctx.hid.DeviceGone(device)) return EraseResult::DeviceGone;  // a pulled cable is not a refusal
     ctx.reporter.EraseRefused();
     return EraseResult::Refused;
 }
@@ -48,6 +50,7 @@ WriteResult writeFirmware(CommandContext& ctx, DeviceHandle device, std::uint32_
             refusals = 0;
             continue;
         }
+        if (ctx.hid.DeviceGone(device)) return WriteResult::DeviceGone;
         ctx.reporter.ChunkRefused();
         if (ctx.chunkRetryLimit != 0 && ++refusals > ctx.chunkRetryLimit) return WriteResult::Refused;
     }
@@ -62,6 +65,7 @@ CrcResult CheckBlockCrc(CommandContext& ctx, DeviceHandle device, std::uint32_t 
     std::array<std::uint8_t, ReportSize> reply{};
     std::uint16_t replyLength = 0;
     if (!Exchange(ctx, device, CmdBlockCrc, 12, 0, 0, payload.data(), reply.data(), reply.size(), &replyLength)) {
+        if (ctx.hid.DeviceGone(device)) return CrcResult::DeviceGone;
         ctx.reporter.CrcExchangeFailed();
         return CrcResult::Differs;
     }

@@ -26,7 +26,11 @@ struct CommandContext {
 // The framed operations, each one SendCommand exchange per command.
 bool BeginUpdate(CommandContext& ctx, DeviceHandle device);
 
-enum class EraseResult { Accepted, Refused };
+enum class EraseResult {
+    Accepted,
+    Refused,
+    DeviceGone,  // the device left the bus; nothing is reported
+};
 // Erases the block at `address`; a refusal is reported (EraseRefused).
 EraseResult eraseFlash(CommandContext& ctx, DeviceHandle device, std::uint32_t address);
 
@@ -34,6 +38,7 @@ enum class WriteResult {
     Done,        // every chunk accepted
     ReadFailed,  // a chunk could not be read from the file; nothing of it was sent
     Refused,     // one chunk refused more than chunkRetryLimit times
+    DeviceGone,  // the device left the bus; the chunk is not sent again
 };
 // Writes `count` image bytes from `start` in chunks of 46, each read from
 // the file just before it goes out. A refused chunk is reported
@@ -44,6 +49,7 @@ enum class CrcResult {
     Equal,
     Differs,         // also after a failed exchange, which is reported (CrcExchangeFailed)
     FileUnreadable,  // the file's side could not be read
+    DeviceGone,      // the device left the bus; nothing is reported
 };
 // Compares the device's CRC of a range with the file's. A failed exchange
 // does not read the file. A reply with fewer than 2 data bytes differs.

@@ -36,11 +36,11 @@ bool IsDeviceVersionReply(const Report& reply)
 
 // The exchange all three queries share. A read that brings nothing leaves
 // the cleared buffer, which never matches since its report ID must be 2.
-std::uint32_t Query(CHid& hid, DeviceHandle device, const Report& request,
-                    const std::function<bool(const Report&)>& accepts,
-                    const std::function<std::uint32_t(const Report&)>& result)
+std::optional<std::uint32_t> Ask(CHid& hid, DeviceHandle device, const Report& request,
+                                 const std::function<bool(const Report&)>& accepts,
+                                 const std::function<std::uint32_t(const Report&)>& result)
 {
-    if (device == kNoDevice) return 0;
+    if (device == kNoDevice) return std::nullopt;
     for (int attempt = 0; attempt < QueryAttempts; ++attempt) {
         hid.DrainReports(device);
         hid.WriteReport(device, request.data(), request.size());
@@ -48,8 +48,19 @@ std::uint32_t Query(CHid& hid, DeviceHandle device, const Report& request,
         hid.ReadReport(device, reply.data(), reply.size());
         if (accepts(reply)) return result(reply);
     }
-    return 0;
+    return std::nullopt;
 }
+
+std::uint32_t Query(CHid& hid, DeviceHandle device, const Report& request,
+                    const std::function<bool(const Report&)>& accepts,
+                    const std::function<std::uint32_t(const Report&)>& result)
+{
+    return Ask(hid, device, request, accepts, result).value_or(0);
+}
+
+bool IsKeyboardVersionReply(const Report& r) { return IsKeyboardReply(r, QueryKeyboardVersionCode); }
+std::uint32_t DeviceVersionOf(const Report& r) { return GetU32(&r[VersionReply::Version]); }
+std::uint32_t KeyboardVersionOf(const Report& r) { return GetU32(&r[KeyboardReply::Version]); }
 
 }  // namespace
 
@@ -68,17 +79,22 @@ Report KeyboardLinkRequest() { return KeyboardQuery(QueryKeyboardLinkCode); }
 
 std::uint32_t QueryDeviceVersion(CHid& hid, DeviceHandle device)
 {
-    return Query(
-        hid, device, DeviceVersionRequest(),
-        IsDeviceVersionReply, [](const Report& r) { return GetU32(&r[VersionReply::Version]); });
+    return Query(hid, device, DeviceVersionRequest(), IsDeviceVersionReply, DeviceVersionOf);
 }
 
 std::uint32_t QueryKeyboardVersion(CHid& hid, DeviceHandle dongle)
 {
-    return Query(
-        hid, dongle, KeyboardVersionRequest(),
-        [](const Report& r) { return IsKeyboardReply(r, QueryKeyboardVersionCode); },
-        [](const Report& r) { return GetU32(&r[KeyboardReply::Version]); });
+    return Query(hid, dongle, KeyboardVersionRequest(), IsKeyboardVersionReply, KeyboardVersionOf);
+}
+
+std::optional<std::uint32_t> AskDeviceVersion(CHid& hid, DeviceHandle device)
+{
+    return Ask(hid, device, DeviceVersionRequest(), IsDeviceVersionReply, DeviceVersionOf);
+}
+
+std::optional<std::uint32_t> AskKeyboardVersion(CHid& hid, DeviceHandle dongle)
+{
+    return Ask(hid, dongle, KeyboardVersionRequest(), IsKeyboardVersionReply, KeyboardVersionOf);
 }
 
 std::uint32_t QueryKeyboardLink(CHid& hid, DeviceHandle dongle)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "hid/DeviceHandle.h"
 #include "protocol/Reports.h"
@@ -17,6 +18,12 @@ std::uint32_t QueryDeviceVersion(CHid& hid, DeviceHandle device);
 std::uint32_t QueryKeyboardVersion(CHid& hid, DeviceHandle dongle);
 // Nonzero while the keyboard is linked to the dongle.
 std::uint32_t QueryKeyboardLink(CHid& hid, DeviceHandle dongle);
+
+// The same two version queries, telling "no answer" (nullopt) apart from a
+// device that answers 0: a device that is listed again after a restart may
+// not answer yet.
+std::optional<std::uint32_t> AskDeviceVersion(CHid& hid, DeviceHandle device);
+std::optional<std::uint32_t> AskKeyboardVersion(CHid& hid, DeviceHandle dongle);
 
 inline constexpr int QueryAttempts = 5;
 

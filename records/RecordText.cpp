@@ -84,12 +84,13 @@ std::string RecordEventText(const RecordEvent& event)
         out += "find " + handle + ' ' + InterfaceText(event.device);
         break;
     case RecordEventKind::Write:
-        out += "write " + handle + (event.ok ? " ok " : " failed ") + ReportHex(event.report);
+        out += "write " + handle + (event.ok ? " ok " : event.gone ? " gone " : " failed ") + ReportHex(event.report);
         if (!event.ok && !event.failure.empty()) out += ' ' + Escape(event.failure);
         break;
     case RecordEventKind::Read:
         out += "read " + handle + ' ' + std::to_string(event.waitMs);
         if (event.ok) out += " ok " + ReportHex(event.report);
+        else if (event.gone) out += event.failure.empty() ? " gone" : " gone " + Escape(event.failure);
         else if (event.failure.empty()) out += " timeout";
         else out += " failed " + Escape(event.failure);
         break;
@@ -283,8 +284,9 @@ bool ParseEvent(std::string_view line, RecordEvent& event)
     if (event.handle == 0) return false;  // only an opened handle carries reports
     if (kind == "write") {
         event.kind = RecordEventKind::Write;
-        if (!words.Next(word) || (word != "ok" && word != "failed")) return false;
+        if (!words.Next(word) || (word != "ok" && word != "failed" && word != "gone")) return false;
         event.ok = word == "ok";
+        event.gone = word == "gone";
         if (!words.Next(word) || !ParseReport(word, event.report)) return false;
         if (words.AtEnd()) return true;
         return !event.ok && Unescape(words.Rest(), event.failure) && !event.failure.empty();  // why it failed
@@ -293,9 +295,12 @@ bool ParseEvent(std::string_view line, RecordEvent& event)
         event.kind = RecordEventKind::Read;
         if (!words.Next(word) || !ParseDecimal(word, event.waitMs) || event.waitMs < 0 || event.waitMs > 600000)
             return false;
-        if (!words.Next(word) || (word != "ok" && word != "timeout" && word != "failed")) return false;
+        if (!words.Next(word) || (word != "ok" && word != "timeout" && word != "failed" && word != "gone"))
+            return false;
         event.ok = word == "ok";
-        if (word == "timeout") return words.AtEnd();
+        event.gone = word == "gone";
+        if (word == "timeout" || (word == "gone" && words.AtEnd())) return words.AtEnd();
+        if (word == "gone") return Unescape(words.Rest(), event.failure);
         if (word == "failed") return Unescape(words.Rest(), event.failure) && !event.failure.empty();
         return words.Next(word) && ParseReport(word, event.report) && words.AtEnd();
     }

@@ -9,9 +9,10 @@ std::vector<HidInterfaceInfo> RecordingBackend::Enumerate()
     return interfaces;
 }
 
-std::optional<DeviceHandle> RecordingBackend::FindFirst(std::uint16_t vendorId, std::uint16_t productId)
+std::optional<DeviceHandle> RecordingBackend::FindFirst(std::uint16_t vendorId, std::uint16_t productId,
+                                                        const std::string& port)
 {
-    const std::optional<DeviceHandle> found = Inner().FindFirst(vendorId, productId);
+    const std::optional<DeviceHandle> found = Inner().FindFirst(vendorId, productId, port);
     if (found) recorder_.Found(vendorId, productId, *found);
     return found;
 }
@@ -26,23 +27,25 @@ DeviceHandle RecordingBackend::Open(const std::string& path)
 int RecordingBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs)
 {
     const int result = Inner().Write(handle, data, length, timeoutMs);
-    recorder_.Wrote(handle, data, length, result, result == 1 ? std::string() : FailureReason(handle, false));
+    const HidFailure failure = result == 1 ? HidFailure{} : Inner().LastError(handle);
+    recorder_.Wrote(handle, data, length, result, FailureReason(failure, false),
+                    failure.kind == HidFailure::Kind::Gone);
     return result;
 }
 
 int RecordingBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
 {
     const int result = Inner().Read(handle, data, length, timeoutMs);
-    recorder_.ReadDone(handle, data, length, timeoutMs, result,
-                       result == 1 ? std::string() : FailureReason(handle, true));
+    const HidFailure failure = result == 1 ? HidFailure{} : Inner().LastError(handle);
+    recorder_.ReadDone(handle, data, length, timeoutMs, result, FailureReason(failure, true),
+                       failure.kind == HidFailure::Kind::Gone);
     return result;
 }
 
 // A read that only waited in vain stays "timeout" in the record; anything
 // else the backend can say about a failed call goes with its event.
-std::string RecordingBackend::FailureReason(DeviceHandle handle, bool read)
+std::string RecordingBackend::FailureReason(const HidFailure& failure, bool read)
 {
-    const HidFailure failure = Inner().LastError(handle);
     const bool plainReadTimeout = read && failure.kind == HidFailure::Kind::TimedOut;
     if (failure.kind == HidFailure::Kind::None || plainReadTimeout) return {};
     return failure.kind == HidFailure::Kind::TimedOut ? "timed out: " + failure.reason : failure.reason;

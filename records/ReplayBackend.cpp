@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/VersionTexts.h"
+#include "bytes/LittleEndian.h"
+#include "protocol/Products.h"
 #include "records/CommandNames.h"
 
 namespace {
@@ -184,13 +186,32 @@ int ReplayBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::siz
     }
     ++next_;
     ++exchanges_;
+    if (GetU32(&written[CommandLayout::Code]) == CmdRestartDevice) restarted_[handle] = true;
+    failures_[handle] = event->ok ? HidFailure{}
+                        : event->gone ? HidFailure::GoneBecause(event->failure)
+                                      : HidFailure::FailedBecause(event->failure);
     return event->ok ? 1 : -1;
+}
+
+// Records made before the tool waited for a restarted device to leave hold
+// no looks at its old handle after the restart: by the first look the
+// device had gone. Such a look (a read that only takes what is waiting)
+// finds it gone, and takes no event.
+bool ReplayBackend::OlderRecordLeftAfterRestart(DeviceHandle handle, int timeoutMs)
+{
+    if (timeoutMs != 0 || !restarted_[handle]) return false;
+    const RecordEvent* event = Peek();
+    return event == nullptr || event->kind != RecordEventKind::Read || !SameHandle(handle, event->handle);
 }
 
 int ReplayBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs)
 {
     std::lock_guard lock(mutex_);
     if (!active_) return -1;
+    if (OlderRecordLeftAfterRestart(handle, timeoutMs)) {
+        failures_[handle] = HidFailure::GoneBecause("the device had left after its restart");
+        return -1;
+    }
     const RecordEvent* event = Peek();
     if (event == nullptr || event->kind != RecordEventKind::Read) {
         Differ("the tool reads " + Where());
@@ -202,14 +223,27 @@ int ReplayBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t len
         return -1;
     }
     ++next_;
+    failures_[handle] = event->ok ? HidFailure{}
+                        : event->gone ? HidFailure::GoneBecause(event->failure)
+                        : event->failure.empty() ? HidFailure::TimedOutBecause("no report came")
+                                                 : HidFailure::FailedBecause(event->failure);
     if (!event->ok) return -1;  // timed out then; at once now
     std::memcpy(data, event->report.data(), std::min(length, event->report.size()));
     return 1;
 }
 
+HidFailure ReplayBackend::LastError(DeviceHandle handle)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = failures_.find(handle);
+    return found == failures_.end() ? HidFailure{} : found->second;
+}
+
 void ReplayBackend::Close(DeviceHandle handle)
 {
     std::lock_guard lock(mutex_);
+    failures_.erase(handle);
+    restarted_.erase(handle);
     for (auto it = handles_.begin(); it != handles_.end(); ++it) {
         if (it->second != handle) continue;
         handles_.erase(it);

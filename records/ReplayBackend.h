@@ -32,6 +32,9 @@ public:
     int Write(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int timeoutMs) override;
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
     void Close(DeviceHandle handle) override;
+    // Gone for a call the record shows failing as gone, Failed for another
+    // recorded failure, None otherwise.
+    HidFailure LastError(DeviceHandle handle) override;
 
     // A message box the update shows; returns the recorded answer.
     bool Message(const std::string& text);
@@ -53,6 +56,7 @@ private:
     std::string Where();                     // callers hold mutex_
     bool SameHandle(DeviceHandle handle, int recorded);  // callers hold mutex_
     DeviceHandle Map(int recorded);          // callers hold mutex_
+    bool OlderRecordLeftAfterRestart(DeviceHandle handle, int timeoutMs);  // callers hold mutex_
 
     const UpdateRecord& record_;
     class Nothing : public HidBackend {
@@ -74,6 +78,8 @@ private:
     std::map<int, DeviceHandle> handles_;  // the record's handle numbers -> ours
     std::map<std::string, std::pair<std::size_t, RecordedInterface>> listed_;  // our paths
     DeviceHandle nextHandle_ = 1;
+    std::map<DeviceHandle, HidFailure> failures_;  // the last call's, per handle
+    std::map<DeviceHandle, bool> restarted_;       // handles the restart command went out on
 };
 
 // One recorded event, for a person: "a write of begin update (0xc1)".

@@ -27,6 +27,7 @@ constexpr OutcomeNameRow OutcomeNames[] = {
     {UpdateOutcome::EraseRefused, "erase-refused"},
     {UpdateOutcome::ChunkRefused, "chunk-refused"},
     {UpdateOutcome::VerifyFailed, "verify-failed"},
+    {UpdateOutcome::Unplugged, "unplugged"},
     {UpdateOutcome::DeviceNotBack, "device-not-back"},
     {UpdateOutcome::VersionMismatch, "version-mismatch"},
     {UpdateOutcome::Succeeded, "succeeded"},

@@ -42,6 +42,8 @@ struct RecordEvent {
     std::string failure;                        // Write, Read not ok: why, as the backend told it
                                                 // ("the device was removed"); empty for a read
                                                 // that only waited in vain, or when not told
+    bool gone = false;                          // Write, Read not ok: the device had left the bus
+                                                // (a pulled cable, a restart), written "gone"
     std::string text;                           // Message
     bool answeredOk = true;                     // Message
 };

@@ -133,7 +133,7 @@ int UpdateRecorder::RecordHandle(DeviceHandle handle)
 void UpdateRecorder::Count(const RecordEvent& event)
 {
     RecordSummary& summary = record_.summary;
-    if (event.kind == RecordEventKind::Read && !event.ok && event.waitMs > 0) ++summary.timeouts;
+    if (event.kind == RecordEventKind::Read && !event.ok && !event.gone && event.waitMs > 0) ++summary.timeouts;
     if (event.kind != RecordEventKind::Write) return;
     const std::uint32_t code = GetU32(event.report.data() + CommandLayout::Code);
     if (event.report == lastWrite_) ++summary.retries;
@@ -189,7 +189,7 @@ void UpdateRecorder::Found(std::uint16_t vendorId, std::uint16_t productId, Devi
 }
 
 void UpdateRecorder::Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result,
-                          const std::string& failure)
+                          const std::string& failure, bool gone)
 {
     std::lock_guard lock(mutex_);
     if (!active_) return;
@@ -198,11 +198,12 @@ void UpdateRecorder::Wrote(DeviceHandle handle, const std::uint8_t* data, std::s
     std::copy_n(data, std::min(length, event.report.size()), event.report.begin());
     event.ok = result == 1;
     if (!event.ok) event.failure = failure.substr(0, MaxRecordText);
+    event.gone = !event.ok && gone;
     Add(std::move(event));
 }
 
 void UpdateRecorder::ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs,
-                              int result, const std::string& failure)
+                              int result, const std::string& failure, bool gone)
 {
     std::lock_guard lock(mutex_);
     if (!active_) return;
@@ -212,6 +213,7 @@ void UpdateRecorder::ReadDone(DeviceHandle handle, const std::uint8_t* data, std
     event.ok = result == 1;
     if (event.ok) std::copy_n(data, std::min(length, event.report.size()), event.report.begin());
     else event.failure = failure.substr(0, MaxRecordText);
+    event.gone = !event.ok && gone;
     Add(std::move(event));
 }
 

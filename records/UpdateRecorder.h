@@ -66,11 +66,12 @@ public:
     void Opened(const std::string& path, DeviceHandle handle);
     void Found(std::uint16_t vendorId, std::uint16_t productId, DeviceHandle handle);
     // `failure`: why a write or read that did not succeed failed, as the
-    // backend told it (empty when it cannot tell, or a read only timed out).
+    // backend told it (empty when it cannot tell, or a read only timed out);
+    // `gone`: it failed because the device had left the bus.
     void Wrote(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int result,
-               const std::string& failure = {});
+               const std::string& failure = {}, bool gone = false);
     void ReadDone(DeviceHandle handle, const std::uint8_t* data, std::size_t length, int waitMs, int result,
-                  const std::string& failure = {});
+                  const std::string& failure = {}, bool gone = false);
     void Closed(DeviceHandle handle);
     // A message box and the answer it got.
     void MessageShown(const std::string& text, bool answeredOk);

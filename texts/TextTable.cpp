@@ -125,6 +125,14 @@ const std::map<int, Entry>& Table()
          {"无法读取固件文件的签名：%s。没有向设备写入任何内容。请从制造商处重新获取该文件及其签名。\n",
           "The firmware file's signature could not be read: %s. Nothing was written to the device. "
           "Get the file and its signature again from its maker.\n"}},
+        // A cable pulled while the firmware was being written.
+        {TextUnpluggedDuringUpdate,
+         {"%s在更新过程中被拔出。请重新插入：更新将继续。",
+          "The %s was unplugged during the update. Plug it in again: the update goes on."}},
+        {TextUnpluggedNotBack,
+         {"%s在 10 分钟内没有重新插入，更新已停止。在再次运行更新之前%s可能无法使用。\n",
+          "The %s was not plugged in again within 10 minutes. The update was stopped: the %s may not work "
+          "until the update is run again.\n"}},
     };
     return table;
 }

@@ -62,6 +62,9 @@ inline constexpr int TextSignedBy = 82;           // %s the trusted comment
 inline constexpr int TextWirelessRefused = 83;    // no arguments
 inline constexpr int TextSignatureUncheckable = 84;  // no arguments
 inline constexpr int TextSignatureUnreadable = 85;  // %s the signature file and why
+// A device unplugged during an update.
+inline constexpr int TextUnpluggedDuringUpdate = 86;  // %s the device (TextTheKeyboard or TextTheDongle)
+inline constexpr int TextUnpluggedNotBack = 87;       // %s the device, %s the keyboard or the dongle again
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

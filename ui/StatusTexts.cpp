@@ -14,12 +14,22 @@ std::string StageWords(std::uint16_t uiLanguage, UpdateStage stage, UpdateTarget
     case UpdateStage::Writing: return with(TextStageWriting);
     case UpdateStage::Verifying: return LoadText(uiLanguage, TextStageVerifying);
     case UpdateStage::Restarting: return with(TextStageRestarting);
+    case UpdateStage::Unplugged: return UnpluggedText(uiLanguage, target);
     }
     return {};
 }
 
+std::string UnpluggedText(std::uint16_t uiLanguage, UpdateTarget target)
+{
+    const std::string device =
+        LoadText(uiLanguage, CableDeviceIsDongle(target) ? TextTheDongle : TextTheKeyboard);
+    return Format(LoadText(uiLanguage, TextUnpluggedDuringUpdate).c_str(), device.c_str());
+}
+
 std::string StatusText(std::uint16_t uiLanguage, UpdateStage stage, int percent, UpdateTarget target)
 {
+    // Nothing moves while the update waits for the cable: the words alone.
+    if (stage == UpdateStage::Unplugged) return UnpluggedText(uiLanguage, target);
     return Format(LoadText(uiLanguage, TextStatusPercent).c_str(), StageWords(uiLanguage, stage, target).c_str(),
                   percent);
 }

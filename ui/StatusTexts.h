@@ -11,6 +11,10 @@ std::string StatusText(std::uint16_t uiLanguage, UpdateStage stage, int percent,
 // The stage words alone, as the command line's progress lines show them.
 std::string StageWords(std::uint16_t uiLanguage, UpdateStage stage, UpdateTarget target);
 
+// "The keyboard was unplugged during the update. Plug it in again: the
+// update goes on." (the dongle's, when the device on the cable is the dongle).
+std::string UnpluggedText(std::uint16_t uiLanguage, UpdateTarget target);
+
 // The confirmation's line that names what will be written and how ("This
 // writes into the keyboard, through the dongle.\n").
 std::string TargetLine(std::uint16_t uiLanguage, UpdateTarget target);

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "hid/HandleFailures.h"
+#include "hid/linux/HidrawFacts.h"
+#include "hid/linux/NodeAccessProbe.h"
 
 namespace {
 
@@ -59,11 +61,25 @@ std::string DeviceErrorText(hid_device* device, int savedErrno)
 
 const char* const NotOpen = "the handle is not open";
 
+// Why a call on an open device failed: gone from the bus, or refused.
+HidFailure CallFailure(hid_device* device, int savedErrno, const std::string& path)
+{
+    const std::string text = DeviceErrorText(device, savedErrno);
+    const bool nodeThere = access(path.c_str(), F_OK) == 0 || errno != ENOENT;
+    return HidrawFailureMeansGone(savedErrno, text, nodeThere) ? HidFailure::GoneBecause(text)
+                                                               : HidFailure::FailedBecause(text);
+}
+
 }  // namespace
 
 struct HidapiBackend::State {
     std::mutex mutex;  // guards the handle table
-    std::map<DeviceHandle, hid_device*> devices;
+    struct Opened {
+        hid_device* device = nullptr;
+        std::string path;
+        std::string port;
+    };
+    std::map<DeviceHandle, Opened> devices;
     DeviceHandle nextHandle = 1;
     HandleFailures failures;
 
@@ -71,7 +87,13 @@ struct HidapiBackend::State {
     {
         std::lock_guard lock(mutex);
         auto it = devices.find(handle);
-        return it == devices.end() ? nullptr : it->second;
+        return it == devices.end() ? nullptr : it->second.device;
+    }
+    std::string PathOf(DeviceHandle handle)
+    {
+        std::lock_guard lock(mutex);
+        auto it = devices.find(handle);
+        return it == devices.end() ? std::string() : it->second.path;
     }
 };
 
@@ -84,7 +106,7 @@ HidapiBackend::HidapiBackend() : state_(std::make_unique<State>())
 HidapiBackend::~HidapiBackend()
 {
     std::lock_guard lock(state_->mutex);
-    for (auto& [handle, device] : state_->devices) hid_close(device);
+    for (auto& [handle, opened] : state_->devices) hid_close(opened.device);
     state_->devices.clear();
 }
 
@@ -94,8 +116,8 @@ std::vector<HidInterfaceInfo> HidapiBackend::Enumerate()
     std::lock_guard hidapi(HidapiSharedStateLock());
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* info = list; info != nullptr; info = info->next) {
-        result.push_back({info->path ? info->path : "", info->vendor_id, info->product_id,
-                          info->interface_number});
+        const std::string path = info->path ? info->path : "";
+        result.push_back({path, info->vendor_id, info->product_id, info->interface_number, UsbPortOfHidraw(path)});
     }
     hid_free_enumeration(list);
     return result;
@@ -109,9 +131,10 @@ DeviceHandle HidapiBackend::Open(const std::string& path)
         device = hid_open_path(path.c_str());  // begins with hid_init; a failure sets the global error text
     }
     if (device == nullptr) return kNoDevice;
+    std::string port = UsbPortOfHidraw(path);
     std::lock_guard lock(state_->mutex);
     DeviceHandle handle = state_->nextHandle++;
-    state_->devices[handle] = device;
+    state_->devices[handle] = {device, path, std::move(port)};
     return handle;
 }
 
@@ -132,7 +155,7 @@ int HidapiBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::siz
     const int savedErrno = errno;
     const auto took = std::chrono::steady_clock::now() - start;
     if (written < 0) {
-        state_->failures.Note(handle, HidFailure::FailedBecause(DeviceErrorText(device, savedErrno)));
+        state_->failures.Note(handle, CallFailure(device, savedErrno, state_->PathOf(handle)));
         return -1;
     }
     if (took > std::chrono::milliseconds(timeoutMs)) {
@@ -167,7 +190,7 @@ int HidapiBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t len
         return -1;
     }
     if (got < 0) {
-        state_->failures.Note(handle, HidFailure::FailedBecause(DeviceErrorText(device, savedErrno)));
+        state_->failures.Note(handle, CallFailure(device, savedErrno, state_->PathOf(handle)));
         return -1;
     }
     state_->failures.Note(handle, {});
@@ -182,7 +205,7 @@ void HidapiBackend::Close(DeviceHandle handle)
         std::lock_guard lock(state_->mutex);
         auto it = state_->devices.find(handle);
         if (it == state_->devices.end()) return;
-        device = it->second;
+        device = it->second.device;
         state_->devices.erase(it);
     }
     state_->failures.Forget(handle);
@@ -191,7 +214,16 @@ void HidapiBackend::Close(DeviceHandle handle)
 
 HidFailure HidapiBackend::LastError(DeviceHandle handle) { return state_->failures.Last(handle); }
 
+std::string HidapiBackend::PortOf(DeviceHandle handle)
+{
+    std::lock_guard lock(state_->mutex);
+    const auto it = state_->devices.find(handle);
+    return it == state_->devices.end() ? std::string() : it->second.port;
+}
+
 bool HidapiBackend::PermissionDenied(const std::string& path)
 {
     return access(path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
+
+NodeAccess HidapiBackend::AccessOf(const std::string& path) { return GatherNodeAccess(path, SystemAccessSources()); }

@@ -19,8 +19,12 @@ public:
     int Read(DeviceHandle handle, std::uint8_t* data, std::size_t length, int timeoutMs) override;
     void Close(DeviceHandle handle) override;
     bool PermissionDenied(const std::string& path) override;
+    // The rule folders, udev's database, logind and the node (NodeAccessProbe).
+    NodeAccess AccessOf(const std::string& path) override;
     // hid_error of the handle's device, as it stood right after the failed call.
     HidFailure LastError(DeviceHandle handle) override;
+    // The USB port path read from sysfs when the handle was opened.
+    std::string PortOf(DeviceHandle handle) override;
 
 private:
     struct State;

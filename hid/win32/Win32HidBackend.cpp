@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "hid/win32/CommandCollection.h"
+#include "hid/win32/GoneErrors.h"
 #include "hid/win32/SystemErrorText.h"
 #include "hid/win32/Win32HidSearch.h"
 #include "system/win32/WideText.h"
@@ -17,7 +18,13 @@ DeviceHandle ToDeviceHandle(HANDLE handle) { return static_cast<DeviceHandle>(re
 DWORD WaitMs(int timeoutMs) { return timeoutMs <= 0 ? 0 : static_cast<DWORD>(timeoutMs); }
 
 // Taken right after the call that failed, before anything else can change it.
-HidFailure LastSystemError() { return HidFailure::FailedBecause(SystemErrorText(::GetLastError())); }
+// A device that has left the bus is told apart from one that refused.
+HidFailure LastSystemError()
+{
+    const DWORD code = ::GetLastError();
+    if (ErrorMeansDeviceGone(code)) return HidFailure::GoneBecause(SystemErrorText(code));
+    return HidFailure::FailedBecause(SystemErrorText(code));
+}
 
 }  // namespace
 
@@ -35,23 +42,42 @@ std::vector<HidInterfaceInfo> Win32HidBackend::Enumerate()
     std::vector<HidInterfaceInfo> found;
     WalkHidInterfaces(calls_, [&found](const OpenedHidInterface& opened) {
         if (opened.attributesRead)
-            found.push_back({Utf8FromWide(opened.path), opened.attributes.VendorID, opened.attributes.ProductID, 2});
+            found.push_back({Utf8FromWide(opened.path), opened.attributes.VendorID, opened.attributes.ProductID, 2,
+                             Utf8FromWide(opened.port)});
         return InterfaceVerdict::Close;
     });
     return found;
 }
 
-std::optional<DeviceHandle> Win32HidBackend::FindFirst(std::uint16_t vendorId, std::uint16_t productId)
+std::optional<DeviceHandle> Win32HidBackend::FindFirst(std::uint16_t vendorId, std::uint16_t productId,
+                                                       const std::string& port)
 {
     const auto vendor = static_cast<USHORT>(vendorId);
     const auto product = static_cast<USHORT>(productId);
+    const std::wstring wantedPort = WideFromUtf8(port);
+    std::wstring keptPort;
     const HANDLE kept = WalkHidInterfaces(calls_, [&](const OpenedHidInterface& opened) {
+        const bool atPort = wantedPort.empty() || opened.port.empty() || opened.port == wantedPort;
         // Of the device's collections, only one with command-sized reports will do.
         const bool matches = opened.attributesRead && opened.attributes.VendorID == vendor &&
-                             opened.attributes.ProductID == product && CarriesCommandReports(calls_, opened.handle);
+                             opened.attributes.ProductID == product && atPort &&
+                             CarriesCommandReports(calls_, opened.handle);
+        if (matches) keptPort = opened.port;
         return matches ? InterfaceVerdict::Keep : InterfaceVerdict::Close;
     });
-    return ToDeviceHandle(kept);
+    const DeviceHandle handle = ToDeviceHandle(kept);
+    if (handle != kNoDevice) {
+        std::lock_guard lock(portsMutex_);
+        ports_[handle] = Utf8FromWide(keptPort);
+    }
+    return handle;
+}
+
+std::string Win32HidBackend::PortOf(DeviceHandle handle)
+{
+    std::lock_guard lock(portsMutex_);
+    const auto found = ports_.find(handle);
+    return found == ports_.end() ? std::string() : found->second;
 }
 
 DeviceHandle Win32HidBackend::Open(const std::string& path)
@@ -130,6 +156,8 @@ void Win32HidBackend::Close(DeviceHandle handle)
     pending_.EndAllOn(ToHandle(handle));
     calls_.CloseHandle(ToHandle(handle));
     failures_.Forget(handle);
+    std::lock_guard lock(portsMutex_);
+    ports_.erase(handle);
 }
 
 HidFailure Win32HidBackend::LastError(DeviceHandle handle) { return failures_.Last(handle); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <map>
+#include <mutex>
 // Windows only: HID interfaces through SetupAPI, hid.dll and overlapped file
 // I/O. A DeviceHandle is the Windows file handle itself (INVALID_HANDLE_VALUE
 // is -1, the same as kNoDevice).
@@ -53,7 +55,12 @@ public:
     // tagged interface up to it is opened, found not to match and closed;
     // none after it is opened. kNoDevice when there is none.
     // CHid's search goes through here.
-    std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId) override;
+    // With a `port`, an interface whose USB device tells another location
+    // does not match (one that tells none does).
+    std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId,
+                                          const std::string& port) override;
+    // The location of the USB device a handle FindFirst kept belongs to.
+    std::string PortOf(DeviceHandle handle) override;
 
     // GetLastError's text as the failed call left it, or the wait that
     // ended first.
@@ -67,4 +74,6 @@ private:
     Win32HidCalls& calls_;
     PendingWrites pending_;
     HandleFailures failures_;
+    std::mutex portsMutex_;
+    std::map<DeviceHandle, std::string> ports_;  // of the handles FindFirst kept
 };

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <setupapi.h>
+
+#include <string>
 extern "C" {  // mingw's hidsdi.h does not say so itself
 #include <hidsdi.h>
 }
@@ -24,6 +26,12 @@ public:
                                                   SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
                                                   DWORD* requiredSize) = 0;
     virtual BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) = 0;
+    // Not one Win32 call: where the USB device the interface belongs to is
+    // plugged in, the first of its location paths ("PCIROOT(0)#PCI(1400)#
+    // USBROOT(0)#USB(4)#USB(2)": the device that holds the interface's
+    // collection, found with CM_Get_Parent, read with CM_DRP_LOCATION_PATHS);
+    // empty when the system does not tell.
+    virtual std::wstring UsbPortLocation(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data) = 0;
     virtual BOOLEAN HidD_GetAttributes(HANDLE device, HIDD_ATTRIBUTES* attributes) = 0;
     virtual BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data) = 0;
     virtual BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) = 0;
@@ -50,6 +58,7 @@ public:
                                           SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
                                           DWORD* requiredSize) override;
     BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
+    std::wstring UsbPortLocation(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data) override;
     BOOLEAN HidD_GetAttributes(HANDLE device, HIDD_ATTRIBUTES* attributes) override;
     BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data) override;
     BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) override;

@@ -70,6 +70,7 @@ HANDLE WalkHidInterfaces(Win32HidCalls& calls, const std::function<InterfaceVerd
         if (record.Path().find(kUpdateInterfaceTag) == std::wstring::npos) continue;
         OpenedHidInterface opened;
         if (!OpenInterface(calls, record.Path(), opened)) continue;
+        opened.port = calls.UsbPortLocation(set, &data);
         if (judge(opened) == InterfaceVerdict::Keep)
             kept = opened.handle;
         else

@@ -20,6 +20,7 @@ static_assert(kDetailRecordFixedSize == (sizeof(void*) == 8 ? 8 : 6));
 // An interface that passed the path test and was opened.
 struct OpenedHidInterface {
     std::wstring path;
+    std::wstring port;  // Win32HidCalls::UsbPortLocation; empty when not told
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool attributesRead = false;
     HIDD_ATTRIBUTES attributes{};

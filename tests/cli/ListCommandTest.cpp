@@ -56,12 +56,31 @@ TEST(ListCommandPermissions, ADeviceThisUserMayNotOpenIsExplained)
         "--emulate=" + dir.Write("test.scn", FastScenarioText("keyboard.permission_denied = yes\ndongle.cable = no\n"));
     const CliResult list = RunCli({emulate, "list"});
     EXPECT_EQ(list.status, 3);
-    EXPECT_NE(list.err.find("may not open it"), std::string::npos) << list.err;
+    // There, not absent: and standard error names it.
+    EXPECT_EQ(list.out, "keyboard  4b3d:7a11  cannot be opened\ndongle    4b3d:7a17  not found\n");
+    EXPECT_NE(list.err.find("A Corvane device is attached (emu/4b3d-7a11/mi_02), but this user may not open it."),
+              std::string::npos)
+        << list.err;
+    const CliResult json = RunCli({emulate, "list", "--json"});
+    EXPECT_EQ(json.out, "{\"keyboard\": {\"found\": false, \"cannotBeOpened\": true}, \"dongle\": {\"found\": false}}\n");
 
     const std::string firmware = dir.Write("fw.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(100)));
     const CliResult update = RunCli({emulate, "update", firmware, "--yes"});
     EXPECT_EQ(update.status, 3);
     EXPECT_NE(update.err.find("may not open it"), std::string::npos) << update.err;
+}
+
+// Every device that cannot be opened is named, each on a line of its own.
+TEST(ListCommandPermissions, EveryDeviceThatCannotBeOpenedIsNamed)
+{
+    TempDir dir;
+    const std::string emulate = "--emulate=" + dir.Write("test.scn", FastScenarioText("keyboard.permission_denied = "
+                                                                                      "yes\ndongle.permission_denied = yes\n"));
+    const CliResult list = RunCli({emulate, "list"});
+    EXPECT_EQ(list.status, 3);
+    EXPECT_EQ(list.out, "keyboard  4b3d:7a11  cannot be opened\ndongle    4b3d:7a17  cannot be opened\n");
+    EXPECT_NE(list.err.find("(emu/4b3d-7a11/mi_02)"), std::string::npos) << list.err;
+    EXPECT_NE(list.err.find("(emu/4b3d-7a17/mi_02)"), std::string::npos) << list.err;
 }
 
 TEST(ListCommandEnvironment, CorvaneHidEmulatorSelectsTheEmulator)

@@ -161,7 +161,7 @@ TEST(Bus, EachHandleKeepsWhyItsLastCallFailed)
     rig.backend.SetOnCable(EmulatedProduct::Keyboard, false);
     const Report query = DeviceVersionQuery();
     EXPECT_EQ(rig.backend.Write(h, query.data(), query.size(), 10), -1);
-    EXPECT_EQ(rig.backend.LastError(h).kind, Kind::Failed);
+    EXPECT_EQ(rig.backend.LastError(h).kind, Kind::Gone);  // not a refusal
     EXPECT_EQ(FailureText("write", rig.backend.LastError(h)), "write failed: the device was removed");
     EXPECT_EQ(rig.backend.Read(h, buffer.data(), buffer.size(), 1000), -1);
     EXPECT_EQ(FailureText("read", rig.backend.LastError(h)), "read failed: the device was removed");

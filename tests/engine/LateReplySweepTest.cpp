@@ -35,7 +35,7 @@ void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 FaultRule At(FaultKind kind, std::uint32_t request)
 {
-    return {kind, DeviceSelector::Keyboard, request, 1, 0.0, -1};
+    return {kind, DeviceSelector::Keyboard, request, 1, 0.0, -1, {}};
 }
 
 class LateReplySweep : public UpdateRig, public ::testing::WithParamInterface<Layout> {

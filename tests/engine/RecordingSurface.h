@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/UpdateProcedure.h"
 #include "engine/UpdateSurface.h"
 #include "texts/TextTable.h"
 
@@ -20,7 +21,8 @@ public:
     // Stages go to a list of their own: "writing 33", "restarting 100".
     void ShowStage(UpdateStage stage, int percent, UpdateTarget target) override
     {
-        static const char* const names[] = {"comparing", "erasing", "writing", "verifying", "restarting"};
+        static const char* const names[] = {"comparing", "erasing",    "writing",
+                                            "verifying", "restarting", "unplugged"};
         static const char* const targets[] = {"keyboard", "keyboard via dongle", "dongle"};
         stages_.push_back(std::string(names[static_cast<int>(stage)]) + " " + std::to_string(percent) + " " +
                           targets[static_cast<int>(target)]);
@@ -55,6 +57,16 @@ public:
             const bool repeatedSleep = !events.empty() && event.starts_with("sleep ") && events.back() == event;
             if (!repeatedSleep) events.push_back(event);
         }
+        return events;
+    }
+
+    // The same without the pauses between looks at the old handle after a
+    // restart: whether the device had already left at the first look
+    // depends on timing.
+    std::vector<std::string> EventsWithoutLeaveWait() const
+    {
+        std::vector<std::string> events = Events();
+        std::erase(events, "sleep " + std::to_string(UpdateProcedure::LeavePauseMs));
         return events;
     }
 

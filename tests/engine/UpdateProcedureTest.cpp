@@ -137,7 +137,7 @@ TEST_P(UpdateProcedureTest, Holds)
     if (facts.reportedVersion) {
         EXPECT_EQ(result.reportedVersion, *facts.reportedVersion);
     }
-    EXPECT_EQ(surface.Events(), facts.events);
+    EXPECT_EQ(surface.EventsWithoutLeaveWait(), facts.events);
     if (facts.stages) {
         EXPECT_EQ(surface.Stages(), *facts.stages);
     }
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing is written, finished or restarted: the device keeps its old version.
         EngineFacts{"AnEraseRefusedEveryTimeStopsTheUpdateBeforeFinishing",
                     [](Scenario& s) {
-                        s.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 0, 1, 1.0, CmdEraseFlash}};
+                        s.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 0, 1, 1.0, CmdEraseFlash, {}}};
                     },
                     Route::Wired, 105, 8192, 3, UpdateOutcome::EraseRefused, std::nullopt, EraseRefusedEveryTimeEvents(),
                     std::nullopt, FlashAfter::Blank, FactoryVersion,

@@ -22,6 +22,7 @@ const char* OutcomeName(UpdateOutcome outcome)
     case UpdateOutcome::EraseRefused: return "erase refused";
     case UpdateOutcome::ChunkRefused: return "chunk refused";
     case UpdateOutcome::VerifyFailed: return "verify failed";
+    case UpdateOutcome::Unplugged: return "unplugged";
     case UpdateOutcome::DeviceNotBack: return "device not back";
     case UpdateOutcome::VersionMismatch: return "version mismatch";
     case UpdateOutcome::Succeeded: return "succeeded";

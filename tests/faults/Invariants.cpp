@@ -23,6 +23,9 @@ std::optional<std::string> FailureTextStart(UpdateOutcome outcome, const FaultSc
     case UpdateOutcome::ChunkRefused: return "The device refused the data at 0x";
     case UpdateOutcome::DeviceNotBack: return "The device did not come back within 60 seconds after its restart.\n";
     case UpdateOutcome::FileReadFailed: return "The firmware file could not be read during the update";
+    case UpdateOutcome::Unplugged:  // an unplug that fires on every request keeps it off the bus
+        return std::string("The ") + (schedule.Wireless() || schedule.FilePid() == 0x7A17 ? "dongle" : "keyboard") +
+               " was not plugged in again within 10 minutes.";
     case UpdateOutcome::VersionMismatch: {
         char text[128];
         std::snprintf(text, sizeof text, "Update failed: the device reports version %x, the file has %x.\n",

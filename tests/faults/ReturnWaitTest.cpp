@@ -48,7 +48,7 @@ TEST(ReturnWait, ADongleThatStopsAnsweringIsGivenUpWithinTheMinuteTheMessageName
     // The dongle's first two requests are the update request's link and
     // version queries; every link query after them goes unanswered.
     scenario.faults = {{FaultKind::DropReply, DeviceSelector::Dongle, 3, 100000, 0.0,
-                        static_cast<int>(QueryKeyboardLinkCode)}};
+                        static_cast<int>(QueryKeyboardLinkCode), {}}};
     EmulatorBackend emulator(scenario);
     ScriptedServices ui;
     ui.SetSleepScale(Scale);

@@ -91,7 +91,7 @@ TEST(FindDevice, ABackendThatSearchesItselfIsTakenAtItsWord)
     struct SearchingBackend : ScriptedBackend {
         std::vector<std::pair<std::uint16_t, std::uint16_t>> asked;
         DeviceHandle answer = 7;
-        std::optional<DeviceHandle> FindFirst(std::uint16_t vendor, std::uint16_t product) override
+        std::optional<DeviceHandle> FindFirst(std::uint16_t vendor, std::uint16_t product, const std::string&) override
         {
             asked.emplace_back(vendor, product);
             return answer;

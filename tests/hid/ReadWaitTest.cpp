@@ -16,7 +16,7 @@ TEST(ReadWait, ALateReplyIsLeftForTheNextReadAndTheOldBufferStaysAlone)
     // Far enough past the wait that a busy machine cannot let the read
     // that gives up see the reply.
     scenario.lateDelayMs = 10000;
-    scenario.faults = {{FaultKind::LateReply, DeviceSelector::Keyboard, 1, 1, 0.0, -1}};
+    scenario.faults = {{FaultKind::LateReply, DeviceSelector::Keyboard, 1, 1, 0.0, -1, {}}};
     EmulatorBackend emulator(scenario);
     CHid hid(emulator);
     DeviceHandle keyboard;

@@ -44,10 +44,15 @@ TEST(FailureReason, GoesWithTheFailedCallIntoTheRecord)
     ASSERT_TRUE(made.kept);
     const std::string& text = made.text;
     EXPECT_NE(text.find(" read h1 0 timeout\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(" write h1 failed 8105002101 the device was removed\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(" read h1 1000 failed the device was removed\n"), std::string::npos) << text;
+    // A device that left the bus is written "gone", not "failed".
+    EXPECT_NE(text.find(" write h1 gone 8105002101 the device was removed\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" read h1 1000 gone the device was removed\n"), std::string::npos) << text;
     UpdateRecord read;
     std::string error;
     ASSERT_TRUE(ParseRecordText(text, read, error)) << error;
     EXPECT_EQ(read.events.back().failure, "the device was removed");
+    EXPECT_TRUE(read.events.back().gone);
+    EXPECT_TRUE(read.events[read.events.size() - 2].gone);
+    EXPECT_FALSE(read.events[read.events.size() - 3].gone);  // the read that only found nothing waiting
+    EXPECT_EQ(read.summary.timeouts, 0u);                     // a gone device is no timeout
 }

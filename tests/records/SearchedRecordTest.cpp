@@ -18,7 +18,7 @@ namespace {
 class SearchingBackend : public ForwardingBackend {
 public:
     using ForwardingBackend::ForwardingBackend;
-    std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId) override
+    std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId, const std::string&) override
     {
         for (const HidInterfaceInfo& info : Inner().Enumerate())
             if (info.vendorId == vendorId && info.productId == productId && info.interfaceNumber == 2)

@@ -141,11 +141,11 @@ TEST_F(UpdateRig, RecoverableFaultsShowTheirMessageAndTheUpdateStillSucceeds)
     // A rule "at request 1" hits the first request of its command code; three
     // in a row use up one exchange's attempts.
     const std::vector<Case> cases = {
-        {"erase refused once", {FaultKind::RefuseErase, DeviceSelector::Keyboard, 1, 3, 0.0, CmdEraseFlash},
+        {"erase refused once", {FaultKind::RefuseErase, DeviceSelector::Keyboard, 1, 3, 0.0, CmdEraseFlash, {}},
          {"eraseFlash error"}, {0, 0, 0, 50, 100}},
-        {"chunk refused once", {FaultKind::RefuseChunk, DeviceSelector::Keyboard, 1, 3, 0.0, CmdWriteFirmware},
+        {"chunk refused once", {FaultKind::RefuseChunk, DeviceSelector::Keyboard, 1, 3, 0.0, CmdWriteFirmware, {}},
          {"writeFirmware error"}, {0, 0, 50, 100}},
-        {"block crc exchange fails", {FaultKind::DropReply, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBlockCrc},
+        {"block crc exchange fails", {FaultKind::DropReply, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBlockCrc, {}},
          {"crc error"}, {0, 0, 50, 100}},
     };
     for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST_F(UpdateRig, ALateReplyForOneBlockIsNeverTakenForTheNext)
     image.insert(image.end(), block.begin(), block.end());
     Scenario scenario = FastScenario();
     scenario.keyboard.flash = block;
-    scenario.faults = {{FaultKind::LateReply, DeviceSelector::Keyboard, 1, 1, 0.0, CmdBlockCrc}};
+    scenario.faults = {{FaultKind::LateReply, DeviceSelector::Keyboard, 1, 1, 0.0, CmdBlockCrc, {}}};
     Start(scenario);
     int comparisons = 0;
     hooked->beforeWrite = [&](const std::uint8_t* report) {

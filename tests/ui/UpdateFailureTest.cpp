@@ -77,13 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SingleFault{"RefusedBegin",
                     [](Scenario& s) {
-                        s.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate}};
+                        s.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate, {}}};
                     },
                     105, 0, 100, "The device did not accept the start of the update.", UpdateOutcome::BeginRefused, {CmdBlockCrc}},
         // Taken again three times, then the update stops before any write.
         SingleFault{"EraseKeepsFailing",
                     [](Scenario& s) {
-                        s.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 1, 1000, 0.0, CmdEraseFlash}};
+                        s.faults = {{FaultKind::RefuseErase, DeviceSelector::Keyboard, 1, 1000, 0.0, CmdEraseFlash, {}}};
                     },
                     105, 0, 8192,
                     "The device kept refusing to erase the block at 0x0. The update was stopped.\n",
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No restart after a refused finish; the old version then decides.
         SingleFault{"RefusedFinish",
                     [](Scenario& s) {
-                        s.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdFinishUpdate}};
+                        s.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdFinishUpdate, {}}};
                     },
                     0x66, 0, 4096, "Update failed: the device reports version 64, the file has 66.\n", UpdateOutcome::VersionMismatch, {CmdRestartDevice}},
         SingleFault{"BackWithTheSameVersionButAnotherBeta",
@@ -142,7 +142,7 @@ TEST_F(UpdateRig, SystemSleepIsHeldOffWhileTheUpdateRunsAndLetGoBeforeItsResultB
         ui.ClearRecords();
         Scenario scenario = FastScenario();
         if (beginRefused)
-            scenario.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate}};
+            scenario.faults = {{FaultKind::BadStatus, DeviceSelector::Keyboard, 1, 3, 0.0, CmdBeginUpdate, {}}};
         Start(scenario);
         RecordingInhibitor inhibitor;
         logic->SetSleepInhibitor(&inhibitor);

@@ -133,7 +133,7 @@ TEST_F(UpdateRig, AVersionQueryWithoutAnswerShowsZero)
 {
     Scenario scenario = FastScenario();
     // The version query is not framed; dropping five replies silences it.
-    scenario.faults = {{FaultKind::DropReply, DeviceSelector::Keyboard, 1, 5, 0.0, -1}};
+    scenario.faults = {{FaultKind::DropReply, DeviceSelector::Keyboard, 1, 5, 0.0, -1, {}}};
     Start(scenario);
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(100));
     ui.ClearRecords();

@@ -111,7 +111,7 @@ TEST(Win32HidSearch, KeepsTheFirstMatchOpensOnlyTaggedInterfacesAndStopsWhereItS
         SCOPED_TRACE(c.what);
         PlayedEnumeration calls(c.interfaces);
         Win32HidBackend backend(calls);
-        const DeviceHandle handle = backend.FindFirst(Vendor, static_cast<std::uint16_t>(c.product & 0xFFFF)).value();
+        const DeviceHandle handle = backend.FindFirst(Vendor, static_cast<std::uint16_t>(c.product & 0xFFFF), "").value();
         EXPECT_EQ(calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle))), c.kept);
         if (c.kept.empty()) {
             EXPECT_EQ(handle, kNoDevice);
@@ -149,7 +149,7 @@ TEST(Win32HidSearch, AsksForPresentHidInterfacesByIndexAndOpensSharedAndOverlapp
 {
     PlayedEnumeration calls({{3, Path(L"kbd")}});
     Win32HidBackend backend(calls);
-    EXPECT_EQ(backend.FindFirst(Vendor, Dongle), kNoDevice);
+    EXPECT_EQ(backend.FindFirst(Vendor, Dongle, ""), kNoDevice);
 
     EXPECT_TRUE(IsEqualGUID(calls.enumeratedClass, kPlayedHidClass));
     EXPECT_EQ(calls.classFlags, static_cast<DWORD>(DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
@@ -169,7 +169,7 @@ TEST(Win32HidSearch, WithoutADeviceSetNothingIsFoundOrReleased)
 {
     PlayedEnumeration calls({{0, Path(L"kbd")}}, /*noDeviceSet=*/true);
     Win32HidBackend backend(calls);
-    EXPECT_EQ(backend.FindFirst(Vendor, Keyboard), kNoDevice);
+    EXPECT_EQ(backend.FindFirst(Vendor, Keyboard, ""), kNoDevice);
     EXPECT_TRUE(backend.Enumerate().empty());
     EXPECT_TRUE(calls.log.empty());
 }
@@ -192,3 +192,42 @@ TEST(Win32HidSearch, EnumerateListsTaggedInterfacesWithTheirIdsAsInterfaceTwo)
 }
 
 }  // namespace
+
+// Where a device is plugged in, as SetupAPI's location paths tell it: listed
+// with each interface, kept with the handle, and a search for the device
+// that was unplugged takes only the one back at its port.
+TEST(Win32HidSearch, ThePortComesFromTheLocationAndASearchAtAPortKeepsToIt)
+{
+    const std::wstring here = L"PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(4)";
+    const std::wstring there = L"PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)";
+    PlayedInterface elsewhere{0, Path(L"elsewhere")};
+    elsewhere.location = there;
+    PlayedInterface back{1, Path(L"back")};
+    back.location = here;
+    PlayedInterface untold{2, Path(L"untold")};
+    PlayedEnumeration calls({elsewhere, back, untold});
+    Win32HidBackend backend(calls);
+
+    const auto listed = backend.Enumerate();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].port, Narrow(there));
+    EXPECT_EQ(listed[1].port, Narrow(here));
+    EXPECT_EQ(listed[2].port, "");
+
+    CHid hid(backend);
+    DeviceHandle handle = kNoDevice;
+    ASSERT_EQ(hid.FindDeviceAt(handle, Vendor, Keyboard, Narrow(here)), 1);
+    EXPECT_EQ(calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle))), NarrowPath(L"back"));
+    EXPECT_EQ(hid.PortOf(handle), Narrow(here));
+    hid.CloseHandle(handle);
+    EXPECT_EQ(hid.PortOf(handle), "");
+
+    // A port nobody is at: only a device whose location is not told will do.
+    ASSERT_EQ(hid.FindDeviceAt(handle, Vendor, Keyboard, "PCIROOT(0)#USB(9)"), 1);
+    EXPECT_EQ(calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle))), NarrowPath(L"untold"));
+    hid.CloseHandle(handle);
+    // Without a port, the first as always.
+    ASSERT_EQ(hid.FindDevice(handle, Vendor, Keyboard), 1);
+    EXPECT_EQ(calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle))), NarrowPath(L"elsewhere"));
+    hid.CloseHandle(handle);
+}

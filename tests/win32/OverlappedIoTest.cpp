@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "hid/win32/GoneErrors.h"
 #include "hid/win32/Win32HidBackend.h"
 #include "tests/win32/RecordingFileCalls.h"
 
@@ -74,6 +75,34 @@ TEST_F(OverlappedIo, AReadOrWriteOnAGoneDeviceFails)
     EXPECT_EQ(backend.PendingWriteCount(), 0u);  // a write that never started is not kept
     EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Failed);
     EXPECT_EQ(backend.LastError(handle).reason.back(), ')');
+}
+
+// A device that left the bus is told apart from one that refused: the
+// codes Windows gives on a handle whose device was unplugged mean gone.
+TEST_F(OverlappedIo, TheErrorsOfAnUnpluggedDeviceSayItIsGone)
+{
+    const struct {
+        DWORD code;
+        HidFailure::Kind kind;
+    } cases[] = {
+        {ERROR_DEVICE_NOT_CONNECTED, HidFailure::Kind::Gone}, {ERROR_GEN_FAILURE, HidFailure::Kind::Gone},
+        {kErrorNoSuchDevice, HidFailure::Kind::Gone},         {ERROR_DEVICE_REMOVED, HidFailure::Kind::Gone},
+        {ERROR_FILE_INVALID, HidFailure::Kind::Gone},         {ERROR_ACCESS_DENIED, HidFailure::Kind::Failed},
+        {ERROR_INVALID_PARAMETER, HidFailure::Kind::Failed},  {ERROR_BROKEN_PIPE, HidFailure::Kind::Failed},
+    };
+    const std::vector<std::uint8_t> report = Report(0x01);
+    std::vector<std::uint8_t> buffer(64, 0);
+    for (const auto& c : cases) {
+        calls.failWith = c.code;
+        EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+        EXPECT_EQ(backend.LastError(handle).kind, c.kind) << "write, error " << c.code;
+        // In the system's words when it has some, with the number always.
+        EXPECT_NE(backend.LastError(handle).reason.find("error " + std::to_string(c.code)), std::string::npos)
+            << backend.LastError(handle).reason;
+        EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 100), -1);
+        EXPECT_EQ(backend.LastError(handle).kind, c.kind) << "read, error " << c.code;
+    }
+    calls.failWith = ERROR_SUCCESS;
 }
 
 TEST_F(OverlappedIo, AFinishedWriteDeliversTheReport)

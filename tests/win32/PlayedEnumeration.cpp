@@ -75,6 +75,11 @@ BOOL PlayedEnumeration::SetupDiGetDeviceInterfaceDetailW(HDEVINFO, SP_DEVICE_INT
     return TRUE;
 }
 
+std::wstring PlayedEnumeration::UsbPortLocation(HDEVINFO, SP_DEVICE_INTERFACE_DATA* data)
+{
+    return At(static_cast<DWORD>(data->Reserved))->location;
+}
+
 BOOL PlayedEnumeration::SetupDiDestroyDeviceInfoList(HDEVINFO set)
 {
     log.push_back(set == PlayedSet ? "destroy" : "destroy a stranger");

@@ -23,6 +23,7 @@ struct PlayedInterface {
     USHORT inputBytes = 64;
     USHORT outputBytes = 64;
     bool capsFail = false;
+    std::wstring location{};  // UsbPortLocation's answer
 };
 
 class PlayedEnumeration : public SystemWin32HidCalls {
@@ -55,6 +56,7 @@ public:
                                           SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
                                           DWORD* requiredSize) override;
     BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
+    std::wstring UsbPortLocation(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data) override;
     BOOLEAN HidD_GetAttributes(HANDLE device, HIDD_ATTRIBUTES* attributes) override;
     BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data) override;
     BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) override;

@@ -38,6 +38,10 @@ bool RecordingFileCalls::SendNow(HANDLE file, const std::uint8_t* bytes, DWORD l
 BOOL RecordingFileCalls::WriteFile(HANDLE file, const void* bytes, DWORD length, OVERLAPPED* overlapped)
 {
     log.push_back("WriteFile");
+    if (failWith != ERROR_SUCCESS) {
+        ::SetLastError(failWith);
+        return FALSE;
+    }
     if (!holdWrites) return SystemWin32HidCalls::WriteFile(file, bytes, length, overlapped);
     overlapped->Internal = STATUS_PENDING;
     held.push_back({file, ::GetCurrentThreadId(), overlapped, static_cast<const std::uint8_t*>(bytes), length});
@@ -48,6 +52,10 @@ BOOL RecordingFileCalls::WriteFile(HANDLE file, const void* bytes, DWORD length,
 BOOL RecordingFileCalls::ReadFile(HANDLE file, void* bytes, DWORD length, OVERLAPPED* overlapped)
 {
     log.push_back("ReadFile");
+    if (failWith != ERROR_SUCCESS) {
+        ::SetLastError(failWith);
+        return FALSE;
+    }
     lastRead_ = overlapped;
     return SystemWin32HidCalls::ReadFile(file, bytes, length, overlapped);
 }

@@ -27,6 +27,10 @@ public:
     };
     std::vector<HeldWrite> held;
 
+    // When set, WriteFile and ReadFile fail at once with this code, as
+    // Windows answers on a handle whose device was unplugged or removed.
+    DWORD failWith = ERROR_SUCCESS;
+
     // Lets a held write end, with success (its bytes then go to the device)
     // or with `error`. A write that has already ended stays as it ended.
     void FinishHeldWrite(std::size_t index, DWORD error = ERROR_SUCCESS);

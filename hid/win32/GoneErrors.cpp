@@ -1,0 +1,15 @@
+#include "hid/win32/GoneErrors.h"
+
+bool ErrorMeansDeviceGone(DWORD code)
+{
+    switch (code) {
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_GEN_FAILURE:
+    case kErrorNoSuchDevice:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_FILE_INVALID:
+        return true;
+    default:
+        return false;
+    }
+}

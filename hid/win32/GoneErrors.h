@@ -1,0 +1,15 @@
+#pragma once
+// Windows only: which errors of a read or write on a HID handle mean that
+// the device has left the bus, rather than that it refused.
+#include <windows.h>
+
+// True for the codes Windows gives on a handle whose device was unplugged
+// or removed: ERROR_DEVICE_NOT_CONNECTED, ERROR_GEN_FAILURE (the driver's
+// answer to a transfer to a device that went away), ERROR_NO_SUCH_DEVICE,
+// ERROR_DEVICE_REMOVED and ERROR_FILE_INVALID (a handle left behind by a
+// removed device).
+bool ErrorMeansDeviceGone(DWORD code);
+
+// ERROR_NO_SUCH_DEVICE ("A device which does not exist was specified"),
+// which mingw-w64's headers do not name.
+inline constexpr DWORD kErrorNoSuchDevice = 433;
