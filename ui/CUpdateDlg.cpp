@@ -265,7 +265,8 @@ void CUpdateDlg::AnswerRequest(const std::shared_ptr<UpdateRequest>& request, co
         return;
     }
     deviceVersion_ = answer.version;
-    const int reply = updateServices_->MessageBox(this, ConfirmationText(*request) + SignerLine(*request),
+    const int reply = updateServices_->MessageBox(this, ConfirmationText(*request) + SignerLine(*request) +
+                                                                  (confirmationNote_.empty() ? "" : confirmationNote_ + "\n"),
                                                   LoadText(TextTitle), MsgButtons::OkCancel, MessageKind::Question);
     if (reply != IDOK) {
         ui_.DebugOutput("MessageBox == IDCANCEL\n");

@@ -88,6 +88,9 @@ public:
     void SetFirmwareTrust(std::shared_ptr<const FirmwareTrust> trust) { trust_ = std::move(trust); }
     // A signature file apart from the firmware file (empty: NAME.dat.minisig).
     void SetSignaturePath(std::string path) { signaturePath_ = std::move(path); }
+    // A line shown last in the confirmation (a downloaded release's notes'
+    // first line); empty for none.
+    void SetConfirmationNote(std::string note) { confirmationNote_ = std::move(note); }
 
     // --- for front ends and tests ---
     CHid& Hid() { return hid_; }
@@ -160,4 +163,5 @@ private:
     UpdateObserver* observer_ = nullptr;
     std::shared_ptr<const FirmwareTrust> trust_;
     std::string signaturePath_;
+    std::string confirmationNote_;
 };
