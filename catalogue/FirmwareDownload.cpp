@@ -22,6 +22,13 @@ DownloadResult Failed(std::string problem)
     return result;
 }
 
+DownloadResult Refused(const std::string& problem)
+{
+    DownloadResult result = Failed("the downloaded firmware file was refused: " + problem);
+    result.refused = true;
+    return result;
+}
+
 // Why the body is not the release's file; empty when it is.
 std::string FileProblem(const std::string& body, const Release& release)
 {
@@ -56,19 +63,18 @@ DownloadResult DownloadRelease(HttpFetcher& fetcher, const std::vector<MinisignP
     const std::string signatureUrl = ResolveUrl(baseUrl, release.signatureUrl);
     if (fileUrl.empty() || signatureUrl.empty()) return Failed("the catalogue's URL for the file cannot be used");
     const FetchResult file = fetcher.Get({fileUrl, release.fileSize, "", ""});
-    if (file.status == FetchStatus::TooLarge)
-        return Failed("the downloaded firmware file was refused: it is larger than the catalogue announces");
+    if (file.status == FetchStatus::TooLarge) return Refused("it is larger than the catalogue announces");
+    if (file.status == FetchStatus::CutOff) return Refused("it is cut off (the connection ended early)");
     if (file.status != FetchStatus::Ok) return Failed("the firmware file could not be downloaded: " + FetchStatusText(file));
     const std::string problem = FileProblem(file.body, release);
-    if (!problem.empty()) return Failed("the downloaded firmware file was refused: " + problem);
+    if (!problem.empty()) return Refused(problem);
     const FetchResult signature = fetcher.Get({signatureUrl, MaxSignatureBytes, "", ""});
     if (signature.status != FetchStatus::Ok)
         return Failed("the firmware file's signature could not be downloaded: " + FetchStatusText(signature));
     const std::span<const std::uint8_t> parts[] = {Bytes(file.body)};
     const SignatureVerdict verdict = CheckSignature(parts, signature.body, trusted);
     if (verdict.state != SignatureState::Valid)
-        return Failed(std::string("the downloaded firmware file was refused: ") +
-                      SignatureStateName(verdict.state));
+        return Refused(std::string("its signature: ") + SignatureStateName(verdict.state));
     const std::string folder = cacheFolder + "/firmware";
     DownloadResult result;
     result.firmwarePath = folder + "/" + CacheName(release);

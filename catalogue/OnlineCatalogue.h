@@ -34,6 +34,7 @@ struct DownloadResult {
     std::string firmwarePath;   // the verified .dat in the cache
     std::string signaturePath;  // its .minisig beside it
     std::string problem;        // why not, for the user
+    bool refused = false;       // a file came but was not the release's (cut off, larger, hash, header, signature)
 };
 
 DownloadResult DownloadRelease(HttpFetcher& fetcher, const std::vector<MinisignPublicKey>& trusted,

@@ -71,7 +71,7 @@ LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust
         DownloadRelease(*loaded.fetcher, trust.keys, loaded.state.baseUrl, *release, loaded.cacheFolder);
     if (!download.ok) {
         PrintError(download.problem);
-        return Ending(download.problem.find("refused") != std::string::npos ? ExitRefused : ExitNoCatalogue,
+        return Ending(download.refused ? ExitRefused : ExitNoCatalogue,
                       "nothing was written to the device");
     }
     LatestChoice choice;

@@ -97,6 +97,7 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     std::string error;
     if (UsageProblem(args, error)) {
         PrintError(error);
+        std::fprintf(stderr, "usage: corvane-fw update FILE | --latest ...\nRun \"corvane-fw update --help\" for more.\n");
         return ExitUsage;
     }
     HidBackend* backend = devices.Backend(error);

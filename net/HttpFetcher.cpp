@@ -12,6 +12,7 @@ std::string FetchStatusText(const FetchResult& result)
     case FetchStatus::NotModified: return "not modified";
     case FetchStatus::HttpError: return "the server answered HTTP status " + std::to_string(result.httpStatus);
     case FetchStatus::TooLarge: return "the server sent more than was announced";
+    case FetchStatus::CutOff: return "the connection ended before the whole file had come";
     case FetchStatus::TimedOut: return "the server did not answer in time";
     case FetchStatus::Refused: return "refused: " + result.message;
     case FetchStatus::Failed: break;

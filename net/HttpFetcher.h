@@ -18,6 +18,7 @@ enum class FetchStatus {
     NotModified,  // 304: the cached copy is current
     HttpError,    // another status (404, 500, ...)
     TooLarge,     // more than maxBytes, announced or received
+    CutOff,       // the connection ended before the body it announced was whole
     TimedOut,     // no connection, or the server stalled
     Refused,      // not https, or a redirect away from https
     Failed,       // anything else: name resolution, TLS, connection refused

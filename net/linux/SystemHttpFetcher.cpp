@@ -126,6 +126,8 @@ private:
             result.message.clear();
         } else if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && transfer.overflow)) {
             result.status = FetchStatus::TooLarge;
+        } else if (code == CURLE_PARTIAL_FILE) {
+            result.status = FetchStatus::CutOff;
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             result.status = FetchStatus::TimedOut;
         } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {

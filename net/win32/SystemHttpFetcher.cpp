@@ -168,6 +168,8 @@ private:
             if (!WinHttpReadData(request, chunk.data(), available, &read)) return FromError(GetLastError());
             result.body.append(chunk.data(), read);
         }
+        if (!announced.empty() && std::strtoull(announced.c_str(), nullptr, 10) != result.body.size())
+            return Outcome(FetchStatus::CutOff, "the connection ended early");
         result.status = FetchStatus::Ok;
         return result;
     }
