@@ -45,9 +45,13 @@ FetchResult Outcome(FetchStatus status, std::string message)
 FetchResult FromError(DWORD error)
 {
     switch (error) {
-    case ERROR_WINHTTP_TIMEOUT: return Outcome(FetchStatus::TimedOut, "timed out");
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:  // what wine's WinHTTP reports for a response that does not come
+        return Outcome(FetchStatus::TimedOut, "timed out");
     case ERROR_WINHTTP_REDIRECT_FAILED: return Outcome(FetchStatus::Refused, "a redirect away from https");
-    case ERROR_WINHTTP_SECURE_FAILURE: return Outcome(FetchStatus::Failed, "the server's certificate is not trusted");
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        return Outcome(FetchStatus::Failed, "no secure connection (the server's certificate is not trusted for its name)");
     default: break;
     }
     return Outcome(FetchStatus::Failed, "WinHTTP error " + std::to_string(error));
@@ -63,7 +67,9 @@ public:
         const int connectMs = static_cast<int>(limits.connectSeconds * 1000);
         const int stallMs = static_cast<int>(limits.stallSeconds * 1000);
         WinHttpSetTimeouts(m_session, connectMs, connectMs, stallMs, stallMs);
-        DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        // TLS 1.2 and 1.3 (WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3, missing from
+        // mingw's header); a system without 1.3 refuses the option and keeps its defaults.
+        DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | 0x2000;
         WinHttpSetOption(m_session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
     }
     ~WinHttpFetcher() override
@@ -99,6 +105,10 @@ private:
     {
         DWORD redirect = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
         WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &redirect, sizeof redirect);
+        // The wait for the response's headers has a timeout of its own (the
+        // session's receive timeout covers the body's reads only).
+        DWORD stallMs = static_cast<DWORD>(m_limits.stallSeconds * 1000);
+        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &stallMs, sizeof stallMs);
         ApplyProxy(request, url);
         std::wstring headers;
         if (!fetch.ifNoneMatch.empty()) headers += L"If-None-Match: " + WideFromUtf8(fetch.ifNoneMatch) + L"\r\n";
