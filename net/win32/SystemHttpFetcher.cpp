@@ -61,8 +61,20 @@ class WinHttpFetcher : public HttpFetcher {
 public:
     WinHttpFetcher(const std::string& userAgent, const FetchLimits& limits) : m_limits(limits)
     {
-        m_session = WinHttpOpen(WideFromUtf8(userAgent).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                WINHTTP_NO_PROXY_BYPASS, 0);
+        // A manual proxy alone is the session's; automatic detection or a
+        // PAC file is asked per URL (ApplyProxy), the manual one after it.
+        WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
+        const bool haveUser = WinHttpGetIEProxyConfigForCurrentUser(&user) != FALSE;
+        m_automatic = haveUser && (user.fAutoDetect || user.lpszAutoConfigUrl != nullptr);
+        const std::wstring agent = WideFromUtf8(userAgent);
+        if (haveUser && !m_automatic && user.lpszProxy != nullptr)
+            m_session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, user.lpszProxy,
+                                    user.lpszProxyBypass != nullptr ? user.lpszProxyBypass : WINHTTP_NO_PROXY_BYPASS, 0);
+        else
+            m_session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0);
+        for (LPWSTR text : {user.lpszAutoConfigUrl, user.lpszProxy, user.lpszProxyBypass})
+            if (text != nullptr) GlobalFree(text);
         if (m_session == nullptr) return;
         const int connectMs = static_cast<int>(limits.connectSeconds * 1000);
         const int stallMs = static_cast<int>(limits.stallSeconds * 1000);
@@ -120,6 +132,7 @@ private:
 
     void ApplyProxy(HINTERNET request, const std::wstring& url)
     {
+        if (!m_automatic) return;  // none, or the session's manual one
         WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
         if (!WinHttpGetIEProxyConfigForCurrentUser(&user)) return;
         WINHTTP_PROXY_INFO info{};
@@ -186,6 +199,7 @@ private:
 
     FetchLimits m_limits;
     HINTERNET m_session = nullptr;
+    bool m_automatic = false;  // the user's settings ask for automatic detection or a PAC file
 };
 
 }  // namespace

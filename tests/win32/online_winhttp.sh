@@ -77,6 +77,36 @@ expect "redirect to http" 8 "the catalogue could not be fetched: refused: a redi
 behave /catalogue.json '{"stall": 30}'
 expect "stall" 8 "the server did not answer in time"
 rm -f "$WORK/www/behaviour.json"
+
+# The user's proxy setting (Internet Options' manual proxy): the request
+# goes through a CONNECT proxy on loopback.
+python3 "$ONLINE/connect_proxy.py" "$WORK/proxy.port" "$WORK/proxy.log" &
+proxy=$!
+for _ in $(seq 100); do [ -s "$WORK/proxy.port" ] && break; sleep 0.1; done
+settings='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
+# The binary record Internet Options writes: a header (0x46, a counter,
+# flags 3: direct and a manual proxy), then the proxy and the bypass list,
+# each a length and its bytes, then an empty automatic configuration URL.
+connection=$(python3 - "127.0.0.1:$(cat "$WORK/proxy.port")" <<'PY'
+import struct, sys
+proxy = sys.argv[1].encode()
+record = struct.pack("<III", 0x46, 1, 3) + struct.pack("<I", len(proxy)) + proxy + struct.pack("<I", 0) * 2
+print(",".join("%02x" % b for b in record + bytes(32)))
+PY
+)
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections]\n"DefaultConnectionSettings"=hex:%s\n' \
+  "$connection" >"$WORK/proxy.reg"
+$WINE regedit /S "$(winepath -w "$WORK/proxy.reg")"
+$WINE reg add "$settings" /v ProxyEnable /t REG_DWORD /d 1 /f >/dev/null 2>&1
+$WINE reg add "$settings" /v ProxyServer /t REG_SZ /d "127.0.0.1:$(cat "$WORK/proxy.port")" /f >/dev/null 2>&1
+expect "through the user's proxy" 8 "refused: the catalogue is signed by a key the tool does not trust"
+$WINE reg add "$settings" /v ProxyEnable /t REG_DWORD /d 0 /f >/dev/null 2>&1
+$WINE reg delete "$settings" /v ProxyServer /f >/dev/null 2>&1
+$WINE reg delete "$settings\\Connections" /v DefaultConnectionSettings /f >/dev/null 2>&1
+kill "$proxy"; wait "$proxy" 2>/dev/null
+grep -qx "CONNECT localhost:$port" "$WORK/proxy.log" ||
+  { echo "FAIL the proxy saw no CONNECT localhost:$port"; cat "$WORK/proxy.log"; failures=$((failures + 1)); }
+
 $WINE reg add "HKLM\\SOFTWARE\\Corvane Online Test" /v AllowOnlineCatalogue /t REG_DWORD /d 0 /f >/dev/null 2>&1
 before=$(wc -l <"$WORK/log")
 expect "AllowOnlineCatalogue = 0" 8 "catalogue: none: AllowOnlineCatalogue is no"

@@ -35,6 +35,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return {}
 
     def do_GET(self):
+        # The absolute form ("GET https://host/path"), which servers must take
+        # and wine's WinHTTP sends through a proxy's tunnel.
+        if self.path.startswith("https://"):
+            self.path = "/" + self.path.split("/", 3)[3] if self.path.count("/") >= 3 else "/"
         with open(LOG_FILE, "a") as log:
             log.write(json.dumps({"method": "GET", "path": self.path, "headers": dict(self.headers)}) + "\n")
         how = self.behaviour()
