@@ -1,5 +1,8 @@
 #include "catalogue/OnlineCatalogue.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "catalogue/CatalogueCheck.h"
 #include "net/CacheFiles.h"
 
@@ -43,10 +46,23 @@ bool NoLineBreak(const std::string& text)
     return text.find_first_of("\r\n") == std::string::npos;
 }
 
-void Store(const std::string& folder, const std::string& url, const FetchResult& json, const std::string& signature)
+// The highest serial believed, kept apart from the catalogue and written
+// first: a cache whose catalogue was cut off or removed still knows it.
+std::uint64_t SeenSerial(const std::string& folder)
+{
+    const auto text = ReadCacheFile(folder + "/catalogue.serial", 32);
+    if (!text || text->empty() || text->find_first_not_of("0123456789\n") != std::string::npos) return 0;
+    const std::uint64_t serial = std::strtoull(text->c_str(), nullptr, 10);
+    return serial <= MaxSerial ? serial : 0;
+}
+
+void Store(const std::string& folder, const std::string& url, const FetchResult& json, const std::string& signature,
+           std::uint64_t serial)
 {
     std::string error;
     if (!MakeCacheFolder(folder, error)) return;
+    if (serial > SeenSerial(folder) && !WriteCacheFile(folder + "/catalogue.serial", std::to_string(serial) + "\n", error))
+        return;
     const std::string meta = url + "\n" + (NoLineBreak(json.etag) ? json.etag : "") + "\n" +
                              (NoLineBreak(json.lastModified) ? json.lastModified : "") + "\n";
     // The signature last: a catalogue without its own signature beside it does not load.
@@ -86,10 +102,10 @@ CatalogueState RefreshCatalogue(HttpFetcher& fetcher, const std::vector<Minisign
     if (signature.status != FetchStatus::Ok)
         return FromCache(std::move(cached),
                          "the catalogue's signature could not be fetched: " + FetchStatusText(signature));
-    const std::uint64_t seen = cached.catalogue ? cached.catalogue->serial : 0;
+    const std::uint64_t seen = std::max(cached.catalogue ? cached.catalogue->serial : 0, SeenSerial(cacheFolder));
     CatalogueVerdict verdict = CheckCatalogue(json.body, signature.body, trusted, seen);
     if (verdict.refusal != CatalogueRefusal::None) return FromCache(std::move(cached), "refused: " + verdict.message);
-    Store(cacheFolder, url, json, signature.body);
+    Store(cacheFolder, url, json, signature.body, verdict.catalogue.serial);
     CatalogueState state;
     state.catalogue = std::move(verdict.catalogue);
     state.baseUrl = url;

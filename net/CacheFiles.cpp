@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "system/Utf8Path.h"
 
@@ -36,11 +37,12 @@ std::optional<std::string> ReadCacheFile(const std::string& path, std::uint64_t 
 
 bool WriteCacheFile(const std::string& path, const std::string& bytes, std::string& error)
 {
+    // A name no other process picks at the same moment: two programs of the
+    // user's may refresh the cache at once.
     static std::atomic<unsigned> counter{0};
     const fs::path target = PathFromUtf8(path);
     fs::path temporary = target;
-    temporary += ".part-" + std::to_string(counter++) + "-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(&bytes) & 0xFFFFFF);
+    temporary += ".part-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -204,6 +204,11 @@ TEST_F(OnlineCatalogue, AReplayedOlderCatalogueIsRefusedAndTheCachedOneStays)
         << check.err;
     EXPECT_NE(check.err.find("going on with the one cached (serial 6)"), std::string::npos) << check.err;
     EXPECT_NE(check.out.find("\"serial\": 6"), std::string::npos) << check.out;
+    // With the cached catalogue gone, the serial seen still holds.
+    std::filesystem::remove(dir.Path("cache/corvane-keyboard-update/catalogue.json"));
+    const CliResult again = Run({"check"});
+    EXPECT_EQ(again.status, 8) << again.err;
+    EXPECT_NE(again.err.find("is lower than that of the one already seen (6)"), std::string::npos) << again.err;
     EXPECT_TRUE(FlashUntouched());
 }
 
