@@ -54,6 +54,16 @@ std::string CacheName(const Release& release)
     return name;
 }
 
+// The release already in the cache, whole and still valid: no download.
+bool AlreadyCached(const DownloadResult& paths, const std::vector<MinisignPublicKey>& trusted, const Release& release)
+{
+    const auto body = ReadCacheFile(paths.firmwarePath, release.fileSize);
+    const auto signature = ReadCacheFile(paths.signaturePath, MaxSignatureBytes);
+    if (!body || !signature || !FileProblem(*body, release).empty()) return false;
+    const std::span<const std::uint8_t> parts[] = {Bytes(*body)};
+    return CheckSignature(parts, *signature, trusted).state == SignatureState::Valid;
+}
+
 }  // namespace
 
 DownloadResult DownloadRelease(HttpFetcher& fetcher, const std::vector<MinisignPublicKey>& trusted,
@@ -62,6 +72,11 @@ DownloadResult DownloadRelease(HttpFetcher& fetcher, const std::vector<MinisignP
     const std::string fileUrl = ResolveUrl(baseUrl, release.url);
     const std::string signatureUrl = ResolveUrl(baseUrl, release.signatureUrl);
     if (fileUrl.empty() || signatureUrl.empty()) return Failed("the catalogue's URL for the file cannot be used");
+    DownloadResult cached;
+    cached.firmwarePath = cacheFolder + "/firmware/" + CacheName(release);
+    cached.signaturePath = cached.firmwarePath + ".minisig";
+    cached.ok = AlreadyCached(cached, trusted, release);
+    if (cached.ok) return cached;
     const FetchResult file = fetcher.Get({fileUrl, release.fileSize, "", ""});
     if (file.status == FetchStatus::TooLarge) return Refused("it is larger than the catalogue announces");
     if (file.status == FetchStatus::CutOff) return Refused("it is cut off (the connection ended early)");

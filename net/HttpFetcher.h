@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,9 @@ struct FetchRequest {
     std::uint64_t maxBytes = 0; // a longer body is refused (announced or received)
     std::string ifNoneMatch;    // the cached copy's ETag, or empty
     std::string ifModifiedSince;  // the cached copy's Last-Modified, or empty
+    // When set and it turns true, the fetch ends soon (within about a
+    // second) as Failed: the window that wanted it is closing.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 enum class FetchStatus {

@@ -115,6 +115,11 @@ const std::map<int, Entry>& Table()
          {"管理员不允许无线更新。请用数据线连接键盘并选择有线连接，或联系管理员。\n",
           "Your administrator does not allow wireless updates. Connect the keyboard with its cable and "
           "choose the wired connection, or ask your administrator.\n"}},
+        {TextKeyboardFirmwareOffered,
+         {"键盘有新固件 %s 可用（当前为 %s）。", "Firmware %s is available for your keyboard (you have %s)."}},
+        {TextDongleFirmwareOffered,
+         {"接收器有新固件 %s 可用（当前为 %s）。", "Firmware %s is available for your dongle (you have %s)."}},
+        {TextUpdateToOffered, {"更新到 %s", "Update to %s"}},
     };
     return table;
 }

@@ -14,6 +14,13 @@ struct Transfer {
     bool overflow = false;
 };
 
+// libcurl calls it at least once a second, also while nothing arrives.
+int CheckCancelled(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto& transfer = *static_cast<Transfer*>(context);
+    return transfer.request->cancelled != nullptr && transfer.request->cancelled->load() ? 1 : 0;
+}
+
 std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* context)
 {
     auto& transfer = *static_cast<Transfer*>(context);
@@ -113,6 +120,11 @@ private:
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
         if (!m_extraCaFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m_extraCaFile.c_str());
+        if (request.cancelled != nullptr) {
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        }
     }
 
     static void Judge(CURLcode code, const char* errorText, const Transfer& transfer)
