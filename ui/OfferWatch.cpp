@@ -26,11 +26,11 @@ void OfferWatch::Look(std::function<void()> probeDone, std::function<void(std::o
     }
     running_ = true;
     probing_ = true;
+    // The last look has posted its last and touches the watch no more (it
+    // may be the very thread this runs on, with services that run posted
+    // work at once): its handle goes, it is not waited for.
     const ThreadHandle previous = thread_.exchange(kNoThread);
-    if (previous != kNoThread) {
-        ui_.WaitForThread(previous);  // it has posted its last: it is ending
-        ui_.ReleaseThread(previous);
-    }
+    if (previous != kNoThread) ui_.ReleaseThread(previous);
     const ThreadHandle thread = ui_.StartThread([this, probeDone, found] { Run(probeDone, found); });
     if (thread == kNoThread) {  // no thread to spare: no look, the dialog as it is
         running_ = false;

@@ -6,8 +6,8 @@ usage: https_server.py ROOT CERT KEY PORT_FILE LOG_FILE
 Serves the files of ROOT with ETag and Last-Modified (and 304 for a
 matching If-None-Match). ROOT/behaviour.json, read on every request, can
 make a path misbehave: {"/x.dat": {"status": 404} | {"redirect": URL} |
-{"stall": SECONDS} | {"cut": BYTES} (announces the whole file, sends BYTES,
-closes)}. Every request is appended to LOG_FILE as one JSON line: the
+{"stall": SECONDS} | {"delay": SECONDS} (then answers as usual) |
+{"cut": BYTES} (announces the whole file, sends BYTES, closes)}. Every request is appended to LOG_FILE as one JSON line: the
 method, the path and the headers.
 """
 import hashlib
@@ -45,6 +45,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "stall" in how:
             time.sleep(how["stall"])
             return self.close_now()
+        if "delay" in how:
+            time.sleep(how["delay"])
         if "status" in how:
             return self.answer(how["status"], b"no\n")
         if "redirect" in how:
