@@ -21,8 +21,6 @@ TrustPolicy LoadTrustPolicy(const TrustLocations& locations)
         for (const PolicySetting* setting : policy.All()) {
             TakeSafeReading(policy, *policy.Find(setting->name), locations.policyFile, why);
         }
-        policy.catalogueUrl.damaged = true;
-        policy.catalogueUrl.source = locations.policyFile + " (damaged: no online catalogue)";
     }
     return policy;
 }
