@@ -2,6 +2,7 @@
 // versions the devices on the cable report, shown in the status line and on
 // a second button in the user's language, and run as the same request as a
 // file of one's own; nothing found: the window as it always was.
+#include <condition_variable>
 #include <mutex>
 
 #include "protocol/Products.h"
@@ -109,6 +110,48 @@ TEST_F(FirmwareOffer, NothingOfferedLeavesTheWindowAsItWas)
     TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(4096));
     Update(file.Path());
     EXPECT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 105u);
+}
+
+// A click while the watch asks the devices waits for it, then runs: never
+// lost, and never a second talk with the device at the same time.
+TEST_F(FirmwareOffer, AClickDuringTheProbeWaitsForItsTurn)
+{
+    std::mutex gate;
+    std::condition_variable opened;
+    bool probing = false, open = false;
+    OfferFrom("");
+    ui.SetSleepScale(FastScenario().timeScale);
+    emulator = std::make_unique<EmulatorBackend>(FastScenario());
+    hooked = std::make_unique<HookedBackend>(*emulator);
+    hooked->beforeWrite = [&](const std::uint8_t*) {
+        std::unique_lock lock(gate);
+        if (open) return;
+        probing = true;
+        opened.notify_all();
+        opened.wait(lock, [&] { return open; });  // the probe's first report waits here
+    };
+    logic = std::make_unique<CUpdateDlg>(ui, *hooked);
+    logic->SetFirmwareTrust(std::make_shared<const FirmwareTrust>());
+    logic->SetOfferFinder(logic_finder);
+    logic->OnInitDialog();
+    {
+        std::unique_lock lock(gate);
+        ASSERT_TRUE(opened.wait_for(lock, std::chrono::seconds(10), [&] { return probing; }));
+    }
+    TempFirmwareFile file(105, 0, KeyboardPid, PatternImage(4096));
+    ui.AnswerFileDialog(file.Path());
+    ui.AnswerBoxes({IDOK, IDOK});
+    logic->StartUpdate();
+    EXPECT_TRUE(ui.FileDialogs().empty()) << "held while the devices are asked";
+    {
+        std::lock_guard lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(Eventually([&] { return ui.FileDialogs().size() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return logic->Worker() != kNoThread; }));
+    WaitForWorker();
     EXPECT_EQ(emulator->Version(EmulatedProduct::Keyboard), 105u);
 }
 
