@@ -16,6 +16,7 @@
 #include "bench/ChildMemory.h"
 #include "bench/ClickDuringProbe.h"
 #include "bench/FileChoiceHold.h"
+#include "bench/OfferCheckHold.h"
 #include "bench/HostOverhead.h"
 #include "bench/PollLoad.h"
 #include "bench/SignatureCheckCost.h"
@@ -153,6 +154,11 @@ void ClickRows(BenchTable& table)
     table.Row("the same, the file held by another program (2 s before)",
               Fmt("%.1f ms%s", held.longestMs, held.answered ? "" : " (no box)"), "< 100 ms",
               held.answered && held.longestMs < 100);
+    const OfferCheckHold offer = MeasureOfferCheckHold();
+    table.Section("Newer firmware looked for, the catalogue's server answering in 5 s: the UI thread held");
+    table.Row("the look, start to end", Fmt("%.0f ms%s", offer.checkMs, offer.ended ? "" : " (did not end)"));
+    table.Row("the longest hold", Fmt("%.1f ms", offer.longestMs), "< 100 ms",
+              offer.ended && offer.longestMs >= 0 && offer.longestMs < 100);
 }
 
 // One `corvane-fw update` of an image of `imageSize` random bytes on the

@@ -28,3 +28,5 @@ Command HistoryCommand();
 Command ReplayCommand();
 Command VerifyCommand();
 Command PolicyCommand();
+Command CheckCommand();
+Command CatalogueCommand();

@@ -11,4 +11,6 @@ enum ExitStatus : int {
     ExitCancelled = 5,     // the confirmation was answered Cancel
     ExitReplayDiffers = 6, // replay: today's tool does not do what the record shows
     ExitRefused = 7,       // the file's signature does not match it, or the administrator's policy refuses it
+    ExitNoCatalogue = 8,   // check, update --latest: no catalogue to go on with (none set, offline, or none believed)
+    ExitUpdateAvailable = 10,  // check: a newer release is there for an attached device
 };

@@ -1,5 +1,7 @@
 #include "cli/ToolHelp.h"
 
+#include <algorithm>
+
 #include "cli/Command.h"
 
 std::string ToolHelp()
@@ -12,7 +14,7 @@ std::string ToolHelp()
         "Commands:\n";
     for (const Command& command : Commands()) {
         std::string name = command.name;
-        name.resize(8, ' ');
+        name.resize(std::max<std::size_t>(name.size() + 1, 8), ' ');
         text += "  " + name + command.summary + "\n";
     }
     text +=
@@ -42,6 +44,10 @@ std::string ToolHelp()
         "  5  cancelled\n"
         "  6  replay: the tool does not do what the record shows\n"
         "  7  refused: the file does not match its signature, or the administrator's\n"
-        "     policy does not allow it (an unsigned file, a wireless update)\n";
+        "     policy does not allow it (an unsigned file, a wireless update); a\n"
+        "     downloaded file that is not the catalogue's release\n"
+        "  8  check, update --latest: no catalogue to go on with, or the download\n"
+        "     failed\n"
+        " 10  check: an update is available\n";
     return text;
 }

@@ -65,6 +65,9 @@ int RunPolicy(DeviceSession&, const CommandArgs& args)
         nlohmann::ordered_json settings = nlohmann::ordered_json::object();
         for (const PolicySetting* s : trust->policy.All())
             settings[s->name] = {{"value", s->value}, {"source", s->source}};
+        const PolicyText& url = trust->policy.catalogueUrl;
+        settings[url.name] = {{"value", url.value.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(url.value)},
+                              {"source", url.source}};
         std::printf("%s\n", JsonLine({{"settings", settings}, {"trustedKeys", trust->keys.size()},
                                       {"keyFolder", keyFolder}, {"problems", trust->policy.problems}})
                                 .c_str());
@@ -73,6 +76,9 @@ int RunPolicy(DeviceSession&, const CommandArgs& args)
     for (const PolicySetting* s : trust->policy.All()) {
         std::printf("%-22s %-4s (%s)\n", s->name, s->value ? "yes" : "no", PrintableText(s->source).c_str());
     }
+    const PolicyText& url = trust->policy.catalogueUrl;
+    std::printf("%-22s %s (%s)\n", url.name, url.value.empty() ? "none" : PrintableText(url.value).c_str(),
+                PrintableText(url.source).c_str());
     std::printf("trusted keys           %zu (built in, and %s)\n", trust->keys.size(),
                 PrintableText(keyFolder).c_str());
     return ExitDone;
@@ -108,7 +114,8 @@ Command PolicyCommand()
             "usage: corvane-fw policy [--json]\n"
             "\n"
             "Shows each setting (RequireSignedFirmware, KeepUpdateRecords,\n"
-            "AllowWirelessUpdates), its value and where it came from: the default,\n"
+            "AllowWirelessUpdates, AllowOnlineCatalogue, CatalogueUrl), its value and\n"
+            "where it came from: the default,\n"
             "a line of /etc/corvane-keyboard-update/policy.conf (Linux), or a value\n"
             "under HKLM\\SOFTWARE\\Policies\\Corvane\\Keyboard Update (Windows). A value\n"
             "that cannot be read takes its safe reading and is reported on stderr.\n"

@@ -23,6 +23,7 @@
 #include "system/OpenablePath.h"
 #include "texts/TextTable.h"
 #include "ui/CUpdateDlg.h"
+#include "cli/LatestRelease.h"
 #include "cli/TrustLoading.h"
 #include "protocol/Products.h"
 
@@ -46,10 +47,10 @@ std::string WhyUnreadable(const std::string& path)
     return "another program holds it open";
 }
 
-TerminalSettings SettingsFor(const CommandArgs& args, const DeviceSession& devices)
+TerminalSettings SettingsFor(const CommandArgs& args, const DeviceSession& devices, const std::string& file)
 {
     TerminalSettings settings;
-    settings.chosenFile = AbsolutePath(args.positional[0]);
+    settings.chosenFile = file;
     settings.assumeYes = args.Has("--yes");
     settings.canAsk = StdinIsTerminal();
     settings.progressBar = StderrIsTerminal();
@@ -79,16 +80,40 @@ void DriveDialog(CUpdateDlg& logic, TerminalServices& services, bool wireless)
     services.EndProgressLine();
 }
 
+// FILE, or --latest [--version V]: one of the two.
+bool UsageProblem(const CommandArgs& args, std::string& problem)
+{
+    if (args.Has("--latest") && (!args.positional.empty() || args.values.count("--signature") != 0))
+        problem = "update: --latest takes no FILE and no --signature";
+    else if (!args.Has("--latest") && args.positional.empty())
+        problem = "update: no FILE given (or --latest)";
+    else if (!args.Has("--latest") && args.values.count("--version") != 0)
+        problem = "update: --version goes with --latest";
+    return !problem.empty();
+}
+
 int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
 {
     std::string error;
+    if (UsageProblem(args, error)) {
+        PrintError(error);
+        std::fprintf(stderr, "usage: corvane-fw update FILE | --latest ...\nRun \"corvane-fw update --help\" for more.\n");
+        return ExitUsage;
+    }
     HidBackend* backend = devices.Backend(error);
     if (backend == nullptr) {
         PrintError(error);
         return ExitUsage;
     }
-    TerminalServices services(SettingsFor(args, devices));
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
+    LatestChoice latest;
+    if (args.Has("--latest")) {
+        latest = ChooseLatestRelease(*backend, *trust, args.Has("--wireless"), args.Value("--version"),
+                                     UserUiLanguage());
+        if (latest.status >= 0) return latest.status;
+    }
+    TerminalServices services(
+        SettingsFor(args, devices, args.Has("--latest") ? latest.firmwarePath : AbsolutePath(args.positional[0])));
     UpdateAssemblyOptions options;
     options.keepRecords = !args.Has("--no-record");
     options.trust = trust;
@@ -98,6 +123,10 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     UpdateAssembly assembly(*backend, services, options);
     CUpdateDlg& logic = assembly.Logic();
     if (args.values.count("--signature") != 0) logic.SetSignaturePath(AbsolutePath(args.Value("--signature")));
+    if (args.Has("--latest")) {
+        logic.SetSignaturePath(latest.signaturePath);
+        logic.SetConfirmationNote(latest.notesLine);
+    }
     DriveDialog(logic, services, args.Has("--wireless"));
     const UpdateOutcome outcome = logic.Outcome();
     const OutcomeRow& row = OutcomeRowFor(outcome);
@@ -119,6 +148,7 @@ Command UpdateCommand()
 {
     return {"update", "write a firmware file into the keyboard or the dongle",
             "usage: corvane-fw update FILE [--wireless] [--yes] [--no-record] [--signature SIG]\n"
+            "       corvane-fw update --latest [--version V] [--wireless] [--yes] [--no-record]\n"
             "\n"
             "Does what the dialog's update button does. On the wired route (the\n"
             "default) it updates the device on the cable whose product ID the file\n"
@@ -146,11 +176,20 @@ Command UpdateCommand()
             "  --yes             answer the question with OK\n"
             "  --no-record       keep no record of this update\n"
             "  --signature SIG   the file's minisign signature, when not beside it\n"
+            "  --latest          the newest release in the maker's catalogue for the\n"
+            "                    device on the route (see \"corvane-fw check\"),\n"
+            "                    downloaded and verified (size, SHA-256, signature)\n"
+            "                    before the device is asked; its notes' first line is\n"
+            "                    shown in the confirmation\n"
+            "  --version V       with --latest: release V (1.05, \"1.05 beta:2\"), even\n"
+            "                    one older than the device's, to go back\n"
             "\n"
             "Exit status: 0 the device reports the file's version; 1 the update\n"
             "failed; 2 wrong arguments; 3 no device for the file, or keyboard not\n"
             "connected; 4 the file cannot be read or is damaged; 5 cancelled;\n"
-            "7 refused by its signature or the administrator's policy.\n",
-            {{"--wireless", "--yes", "--no-record"}, {"--signature"}, 1, 1},
+            "7 refused by its signature or the administrator's policy, or a\n"
+            "downloaded file that does not match the catalogue; 8 no catalogue, or\n"
+            "the download failed.\n",
+            {{"--wireless", "--yes", "--no-record", "--latest"}, {"--signature", "--version"}, 0, 1},
             RunUpdateCommand};
 }

@@ -10,9 +10,9 @@ ROOT=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 
 FLOORS=(
   "bytes texts system"
-  "hid image"
+  "hid image net"
   "protocol trust"
-  "engine emulator"
+  "engine emulator catalogue"
   "devices"
   "ui"
   "records"

@@ -97,6 +97,12 @@ const std::map<int, Entry>& Table()
           "The dongle does not see the keyboard: turn the keyboard's mode switch to 2.4."}},
         {TextUpdateRunning, {"正在更新，请等待更新结束。", "An update is running; wait for it to end."}},
         {TextProgressName, {"更新进度", "Update progress"}},
+        // The maker's catalogue: the dialog's status line and second button.
+        {TextKeyboardFirmwareOffered,
+         {"键盘有新固件 %s 可用（当前为 %s）。", "Firmware %s is available for your keyboard (you have %s)."}},
+        {TextDongleFirmwareOffered,
+         {"接收器有新固件 %s 可用（当前为 %s）。", "Firmware %s is available for your dongle (you have %s)."}},
+        {TextUpdateToOffered, {"更新到 %s", "Update to %s"}},
         // Signatures and the administrator's policy.
         {TextSignatureBad,
          {"固件文件与其签名不符：文件在签名后被改动过，或者签名属于另一个文件或已损坏。"

@@ -55,6 +55,10 @@ inline constexpr int TextNothingOnCable = 76;
 inline constexpr int TextDongleDoesNotSeeKeyboard = 77;
 inline constexpr int TextUpdateRunning = 78;
 inline constexpr int TextProgressName = 79;
+// The maker's catalogue, in the dialog's status line and its second button.
+inline constexpr int TextKeyboardFirmwareOffered = 90;  // %s the release's version, %s the device's
+inline constexpr int TextDongleFirmwareOffered = 91;    // %s the release's version, %s the device's
+inline constexpr int TextUpdateToOffered = 92;          // %s the release's version
 // Signatures and the administrator's policy.
 inline constexpr int TextSignatureBad = 80;       // no arguments
 inline constexpr int TextSignatureRequired = 81;  // no arguments

@@ -22,9 +22,28 @@ bool SameName(std::string_view a, std::string_view b)
 
 }  // namespace
 
+void ReadPolicyUrl(TrustPolicy& policy, std::string_view value, const std::string& source)
+{
+    PolicyText& url = policy.catalogueUrl;
+    const bool https = value.substr(0, 8) == "https://" && value.size() > 8 && value.size() <= 2000 &&
+                       std::none_of(value.begin(), value.end(), [](char c) {
+                           return static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f;
+                       });
+    if (https) {
+        url.value = std::string(value);
+        url.source = source;
+        return;
+    }
+    url.value.clear();
+    url.damaged = true;
+    url.source = source + " (damaged: no online catalogue)";
+    policy.problems.push_back(source + ": \"" + std::string(value) + "\" is not an https URL");
+}
+
 PolicySetting* TrustPolicy::Find(std::string_view name)
 {
-    for (PolicySetting* setting : {&requireSignedFirmware, &keepUpdateRecords, &allowWirelessUpdates}) {
+    for (PolicySetting* setting :
+         {&requireSignedFirmware, &keepUpdateRecords, &allowWirelessUpdates, &allowOnlineCatalogue}) {
         if (SameName(setting->name, name)) return setting;
     }
     return nullptr;
@@ -32,7 +51,7 @@ PolicySetting* TrustPolicy::Find(std::string_view name)
 
 std::vector<const PolicySetting*> TrustPolicy::All() const
 {
-    return {&requireSignedFirmware, &keepUpdateRecords, &allowWirelessUpdates};
+    return {&requireSignedFirmware, &keepUpdateRecords, &allowWirelessUpdates, &allowOnlineCatalogue};
 }
 
 bool SafeReading(std::string_view name)
@@ -62,6 +81,11 @@ void ReadPolicyText(std::string_view text, const std::string& origin, TrustPolic
         const std::string where = origin + ":" + std::to_string(number);
         const std::size_t equals = line.find('=');
         const std::string_view name = Trim(line.substr(0, equals));
+        if (SameName(name, policy.catalogueUrl.name)) {
+            if (!policy.catalogueUrl.damaged)
+                ReadPolicyUrl(policy, equals == std::string_view::npos ? "" : Trim(line.substr(equals + 1)), where);
+            continue;
+        }
         PolicySetting* setting = policy.Find(name);
         if (setting == nullptr) {
             policy.problems.push_back(where + ": unknown setting \"" + std::string(name) + "\", ignored");

@@ -1,5 +1,7 @@
 #include "ui/CUpdateDlg.h"
 
+#include <utility>
+
 #include "engine/MemoryImageSource.h"
 #include "engine/VersionTexts.h"
 #include "hid/HidBackend.h"
@@ -21,7 +23,8 @@ CUpdateDlg::CUpdateDlg(WindowServices& ui, HidBackend& backend)
       hid_(backend),
       updateDevices_(&backend),
       updateServices_(&ui),
-      poll_(ui, backend, life_, [this](bool linked) { ui_.EnableControl(IDC_UPDATE, linked ? 1 : 0); })
+      poll_(ui, backend, life_, [this](bool linked) { ui_.EnableControl(IDC_UPDATE, linked ? 1 : 0); }),
+      offers_(ui, backend)
 {
 }
 
@@ -60,6 +63,7 @@ int CUpdateDlg::OnInitDialog()
     ui_.SetControlText(IDC_UPDATE, LoadText(TextUpdateButton));
     ui_.SetControlText(kDialogItself, LoadText(TextTitle));
     CheckWiredDevice();
+    LookForOffer();
     return 1;
 }
 
@@ -148,13 +152,20 @@ void CUpdateDlg::CheckWiredDevice()
 void CUpdateDlg::OnWiredRoute()
 {
     ui_.SetControlText(IDC_STEPS, LoadText(TextWiredSteps));
+    heldWirelessRoute_ = false;
     poll_.Stop();
     CheckWiredDevice();
+    LookForOffer();
 }
 
 void CUpdateDlg::OnWirelessRoute()
 {
     ui_.SetControlText(IDC_STEPS, LoadText(TextWirelessSteps));
+    HideOffer();  // offered for a device on the cable
+    if (offers_.Probing()) {  // the watch is asking the devices: the poll's turn comes after it
+        heldWirelessRoute_ = true;
+        return;
+    }
     // The click's probe of the dongle: found here, asked by the poll thread,
     // so that a dongle slow to answer never holds the window.
     DeviceHandle dongle;
@@ -165,9 +176,67 @@ void CUpdateDlg::OnWirelessRoute()
 int CUpdateDlg::OnDeviceChange(std::uint32_t eventCode, std::uintptr_t)
 {
     const std::uint32_t code = eventCode & 0xFFFF;
-    if (code == kDeviceNodesChanged || code == kDeviceArrival || code == kDeviceRemoveComplete)
+    if (code == kDeviceNodesChanged || code == kDeviceArrival || code == kDeviceRemoveComplete) {
         CheckWiredDevice();
+        LookForOffer();
+    }
     return 1;
+}
+
+// --- the catalogue's offer ---
+
+namespace {
+
+// "1.07", or "1.07 beta:2": a version word as the confirmation shows its numbers.
+std::string OfferedVersionText(std::uint32_t versionWord)
+{
+    std::string text = FormatVersionNumber(static_cast<std::uint16_t>(versionWord & 0xFFFF));
+    if ((versionWord >> 16) != 0) text += " beta:" + std::to_string(versionWord >> 16);
+    return text;
+}
+
+}  // namespace
+// Only on the wired route, only while idle; a look that finds nothing (or
+// cannot go online) changes nothing on the window.
+
+void CUpdateDlg::LookForOffer()
+{
+    if (!offers_.HasFinder() || life_.Phase() != DialogPhase::Idle || ui_.RadioState(IDC_WIRELESS)) return;
+    offers_.Look([this] { OfferProbeDone(); }, [this](const std::optional<OfferedRelease>& offer) { ShowOffer(offer); });
+}
+
+void CUpdateDlg::OfferProbeDone()
+{
+    if (heldWirelessRoute_) {
+        heldWirelessRoute_ = false;
+        if (ui_.RadioState(IDC_WIRELESS)) OnWirelessRoute();
+    }
+    const HeldClick click = std::exchange(heldClick_, HeldClick::None);
+    if (click == HeldClick::Update) StartUpdate();
+    if (click == HeldClick::Offered) StartOfferedUpdate();
+}
+
+void CUpdateDlg::ShowOffer(const std::optional<OfferedRelease>& offer)
+{
+    if (!offer || life_.Phase() != DialogPhase::Idle || ui_.RadioState(IDC_WIRELESS)) {
+        HideOffer();
+        return;
+    }
+    offer_ = offer;
+    const std::string version = OfferedVersionText(offer->version);
+    const int line = offer->product == DonglePid ? TextDongleFirmwareOffered : TextKeyboardFirmwareOffered;
+    ui_.SetControlText(IDC_STATUS, Format(LoadText(line).c_str(), version.c_str(),
+                                          OfferedVersionText(offer->deviceVersion).c_str()));
+    ui_.SetControlText(IDC_UPDATE_OFFERED, Format(LoadText(TextUpdateToOffered).c_str(), version.c_str()));
+    ui_.EnableControl(IDC_UPDATE_OFFERED, 1);
+}
+
+void CUpdateDlg::HideOffer()
+{
+    if (!offer_) return;  // nothing shown: the window stays as it is
+    offer_.reset();
+    ui_.SetControlText(IDC_UPDATE_OFFERED, "");
+    ui_.SetControlText(IDC_STATUS, "");
 }
 
 // --- the update request ---
@@ -175,14 +244,38 @@ int CUpdateDlg::OnDeviceChange(std::uint32_t eventCode, std::uintptr_t)
 void CUpdateDlg::StartUpdate()
 {
     if (life_.Phase() != DialogPhase::Idle) return;  // a click that slipped through while the device is asked
+    if (offers_.Probing()) {  // the watch is asking the devices: this click's turn comes after it
+        heldClick_ = HeldClick::Update;
+        return;
+    }
     ui_.HideControl(IDC_RESULT);
     if (!ChooseFile()) return;
+    StartRequest(signaturePath_, confirmationNote_);
+}
+
+void CUpdateDlg::StartOfferedUpdate()
+{
+    if (life_.Phase() != DialogPhase::Idle || !offer_) return;
+    if (offers_.Probing()) {
+        heldClick_ = HeldClick::Offered;
+        return;
+    }
+    ui_.HideControl(IDC_RESULT);
+    chosenPath_ = offer_->firmwarePath;
+    const OfferedRelease offer = *offer_;
+    StartRequest(offer.signaturePath, offer.notesLine);
+}
+
+void CUpdateDlg::StartRequest(const std::string& signaturePath, const std::string& note)
+{
+    HideOffer();  // the device that comes back is looked at again
+    requestNote_ = note;
     UpdateRequest::Settings settings;
     settings.path = chosenPath_;
     settings.route = ui_.RadioState(IDC_WIRELESS) != 0 ? Route::Wireless : Route::Wired;  // read once
     Trust();  // read from the system's places at the first request
     settings.trust = trust_;
-    settings.signaturePath = signaturePath_;
+    settings.signaturePath = signaturePath;
     settings.uiLanguage = ui_.UserUiLanguage();
     HoldControlsForRequest();  // also under the box that refuses a file
     const ThreadHandle previous = requestThread_.exchange(kNoThread);
@@ -265,7 +358,8 @@ void CUpdateDlg::AnswerRequest(const std::shared_ptr<UpdateRequest>& request, co
         return;
     }
     deviceVersion_ = answer.version;
-    const int reply = updateServices_->MessageBox(this, ConfirmationText(*request) + SignerLine(*request),
+    const int reply = updateServices_->MessageBox(this, ConfirmationText(*request) + SignerLine(*request) +
+                                                                  (requestNote_.empty() ? "" : requestNote_ + "\n"),
                                                   LoadText(TextTitle), MsgButtons::OkCancel, MessageKind::Question);
     if (reply != IDOK) {
         ui_.DebugOutput("MessageBox == IDCANCEL\n");

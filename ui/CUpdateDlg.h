@@ -12,6 +12,7 @@
 #include "trust/FirmwareTrust.h"
 #include "ui/DialogPhase.h"
 #include "ui/DonglePoll.h"
+#include "ui/OfferWatch.h"
 #include "ui/UpdateObserver.h"
 #include "ui/UpdateRequest.h"
 #include "ui/WindowServices.h"
@@ -52,6 +53,9 @@ public:
     // that stops the request) comes back to the UI thread through
     // PostToUiThread.
     void StartUpdate();
+    // The second button ("Update to 1.07"): the same request with the
+    // release the catalogue offers, downloaded and verified already.
+    void StartOfferedUpdate();
     // Waits until the request's thread is done and, when the user
     // confirmed, the update's worker has ended. For front ends that drive
     // the dialog without a message loop (the command line, tests), whose
@@ -93,6 +97,14 @@ public:
     void SetFirmwareTrust(std::shared_ptr<const FirmwareTrust> trust) { trust_ = std::move(trust); }
     // A signature file apart from the firmware file (empty: NAME.dat.minisig).
     void SetSignaturePath(std::string path) { signaturePath_ = std::move(path); }
+    // A line shown last in the confirmation (a downloaded release's notes'
+    // first line); empty for none.
+    void SetConfirmationNote(std::string note) { confirmationNote_ = std::move(note); }
+    // Where the dialog looks for newer firmware (at start, after a route
+    // change, when a device arrives); without one it never looks.
+    void SetOfferFinder(OfferWatch::Finder finder) { offers_.SetFinder(std::move(finder)); }
+    // The release offered beside the update button; none while it is hidden.
+    const std::optional<OfferedRelease>& Offer() const { return offer_; }
 
     // --- for front ends and tests ---
     CHid& Hid() { return hid_; }
@@ -121,6 +133,13 @@ public:
 private:
     // Steps of the request, on the UI thread.
     bool ChooseFile();
+    // The request for chosenPath_, with its signature file and confirmation note.
+    void StartRequest(const std::string& signaturePath, const std::string& note);
+    // The catalogue's offer: looked for, shown beside the update button, hidden.
+    void LookForOffer();
+    void OfferProbeDone();
+    void ShowOffer(const std::optional<OfferedRelease>& offer);
+    void HideOffer();
     void HoldControlsForRequest();
     void GiveControlsBackAfterRequest();
     void AnswerRequest(const std::shared_ptr<UpdateRequest>& request, const RequestAnswer& answer);
@@ -168,4 +187,13 @@ private:
     UpdateObserver* observer_ = nullptr;
     std::shared_ptr<const FirmwareTrust> trust_;
     std::string signaturePath_;
+    std::string confirmationNote_;
+    std::string requestNote_;  // the note of the request under way
+
+    // UI thread only. A click or a route change that came while the watch
+    // asked the devices: done when it is done.
+    std::optional<OfferedRelease> offer_;
+    enum class HeldClick { None, Update, Offered } heldClick_ = HeldClick::None;
+    bool heldWirelessRoute_ = false;
+    OfferWatch offers_;  // last: its thread ends before the rest goes
 };

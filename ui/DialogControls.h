@@ -14,3 +14,6 @@ inline constexpr ControlHandle IDC_WIRELESS = 1013;
 inline constexpr ControlHandle IDC_RESULT = -1;
 // Ours: the line of status under the bar (what the update does now).
 inline constexpr ControlHandle IDC_STATUS = 1009;
+// Ours: beside the update button while the maker's catalogue offers newer
+// firmware ("Update to 1.07"); hidden otherwise (its text empty).
+inline constexpr ControlHandle IDC_UPDATE_OFFERED = 1010;

@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "assembly/CatalogueOffers.h"
 #include "assembly/UpdateAssembly.h"
+#include "ui/CUpdateDlg.h"
 #include "ui/LocaleLanguage.h"
 #include "app/qt/QtWindowServices.h"
 #include "app/qt/UpdateDialog.h"
@@ -32,6 +34,9 @@ bool CUpdateApp::Build(std::string& error)
     options.emulated = devices_.Emulator() != nullptr;
     options.savedDevices = &devices_;
     assembly_ = std::make_unique<UpdateAssembly>(devices_.Top(), *services_, options);
+    // Newer firmware from the maker's catalogue, where the build, the
+    // policy or the user names one and the policy lets the tool go online.
+    assembly_->Logic().SetOfferFinder(MakeCatalogueOfferFinder(services_->UserUiLanguage()));
     window_ = std::make_unique<UpdateDialog>(assembly_->Logic(), *services_, devices_.DeviceChanges());
     return true;
 }

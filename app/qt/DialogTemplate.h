@@ -34,5 +34,5 @@ struct DialogTemplate {
     // "宋体" where it is installed, else a CJK font that draws the same texts.
     static constexpr std::array<const char*, 4> fontFamilies = {"宋体", "SimSun", "WenQuanYi Micro Hei",
                                                                 "Noto Sans CJK SC"};
-    static const std::array<ControlTemplate, 7> controls;
+    static const std::array<ControlTemplate, 8> controls;
 };

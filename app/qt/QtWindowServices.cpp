@@ -101,8 +101,20 @@ void QtWindowServices::SetControlText(ControlHandle control, const std::string& 
                 Control(IDC_PROGRESS)->setAccessibleDescription(shown);
         } else if (auto* button = qobject_cast<QAbstractButton*>(Control(control))) {
             button->setText(shown);
+            if (control == IDC_UPDATE_OFFERED) ShowOfferedButton(*button, !shown.isEmpty());
         }
     });
+}
+
+// The offer's button is there while it has a text: then the update button
+// keeps the left half of its place and the offer takes the right.
+void QtWindowServices::ShowOfferedButton(QWidget& offered, bool shown)
+{
+    QWidget* update = Control(IDC_UPDATE);
+    if (update == nullptr) return;
+    if (updateFullWidth_ == 0) updateFullWidth_ = update->width();
+    update->resize(shown ? offered.width() : updateFullWidth_, update->height());
+    offered.setVisible(shown);
 }
 
 void QtWindowServices::HideControl(ControlHandle control)

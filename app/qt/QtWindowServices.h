@@ -67,7 +67,10 @@ private:
     std::atomic<int>* RadioMirror(ControlHandle control);
 
     QPointer<QWidget> window_;
+    void ShowOfferedButton(QWidget& offered, bool shown);
+
     std::map<ControlHandle, QPointer<QWidget>> controls_;
+    int updateFullWidth_ = 0;  // the update button's width while no offer is shown
     std::map<ControlHandle, std::atomic<int>> radioChecked_;  // keys fixed by Attach
     ThreadTable threads_;
     // Posted work goes to an object of its own: the wait carries out what

@@ -108,6 +108,7 @@ void UpdateDialog::BuildControls()
     // Qt stacks later siblings on top; the template puts the first on top.
     for (auto it = DialogTemplate::controls.rbegin(); it != DialogTemplate::controls.rend(); ++it)
         controls_[it->id]->raise();
+    controls_[IDC_UPDATE_OFFERED]->hide();  // until the catalogue offers something
     auto* route = new QButtonGroup(this);
     route->setExclusive(true);
     route->addButton(static_cast<QRadioButton*>(controls_[IDC_WIRED]));
@@ -120,6 +121,8 @@ void UpdateDialog::ConnectHandlers()
 {
     connect(static_cast<QPushButton*>(controls_[IDC_UPDATE]), &QPushButton::clicked, this,
             [this] { logic_.StartUpdate(); });
+    connect(static_cast<QPushButton*>(controls_[IDC_UPDATE_OFFERED]), &QPushButton::clicked, this,
+            [this] { logic_.StartOfferedUpdate(); });
     connect(static_cast<QRadioButton*>(controls_[IDC_WIRED]), &QRadioButton::clicked, this,
             [this] { logic_.OnWiredRoute(); });
     connect(static_cast<QRadioButton*>(controls_[IDC_WIRELESS]), &QRadioButton::clicked, this,

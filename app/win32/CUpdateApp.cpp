@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "assembly/CatalogueOffers.h"
 #include "assembly/UpdateAssembly.h"
+#include "ui/CUpdateDlg.h"
 #include "system/win32/WideText.h"
 #include "texts/TextTable.h"
 #include "app/win32/OwnedBoxes.h"
@@ -38,6 +40,9 @@ bool CUpdateApp::Build(std::string& error)
     shutdownBlock_ = std::make_unique<ShutdownBlock>(
         assembly_->SystemSleep(), WideFromUtf8(LoadText(services_->UserUiLanguage(), TextShutdownBlocked)));
     assembly_->HoldThrough(*shutdownBlock_);
+    // Newer firmware from the maker's catalogue, where the build, the
+    // policy or the user names one and the policy lets the tool go online.
+    assembly_->Logic().SetOfferFinder(MakeCatalogueOfferFinder(services_->UserUiLanguage()));
     window_ = std::make_unique<UpdateDialog>(assembly_->Logic(), *services_, devices_.DeviceChanges(), instance_);
     window_->SetShutdownBlock(shutdownBlock_.get());
     return true;

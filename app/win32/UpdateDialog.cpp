@@ -143,6 +143,9 @@ void UpdateDialog::OnCommand(int id, int code)
     case IDC_UPDATE:
         logic_.StartUpdate();
         break;
+    case IDC_UPDATE_OFFERED:
+        logic_.StartOfferedUpdate();
+        break;
     case IDC_WIRED:
         services_.RefreshRadioMirror();
         logic_.OnWiredRoute();

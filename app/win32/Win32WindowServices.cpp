@@ -118,7 +118,25 @@ void Win32WindowServices::SetControlText(ControlHandle control, const std::strin
         // from the same text, in the same step, before the line shows it.
         if (control == IDC_STATUS) barDescription_.Set(Control(IDC_PROGRESS), shown);
         if (HWND window = Control(control)) ::SetWindowTextW(window, shown.c_str());
+        if (control == IDC_UPDATE_OFFERED) ShowOfferedButton(!shown.empty());
     });
+}
+
+// The offer's button is there while it has a text: then the update button
+// keeps the left half of its place and the offer takes the right.
+void Win32WindowServices::ShowOfferedButton(bool shown)
+{
+    const HWND update = Control(IDC_UPDATE);
+    const HWND offered = Control(IDC_UPDATE_OFFERED);
+    if (update == nullptr || offered == nullptr) return;
+    RECT updateRect{}, offeredRect{};
+    ::GetWindowRect(update, &updateRect);
+    ::GetWindowRect(offered, &offeredRect);
+    if (updateFullWidth_ == 0) updateFullWidth_ = updateRect.right - updateRect.left;
+    const int width = shown ? offeredRect.right - offeredRect.left : updateFullWidth_;
+    ::SetWindowPos(update, nullptr, 0, 0, width, updateRect.bottom - updateRect.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(offered, shown ? SW_SHOWNA : SW_HIDE);
 }
 
 void Win32WindowServices::HideControl(ControlHandle control)

@@ -80,6 +80,8 @@ private:
     template <typename Ask>
     auto AskOnUiThread(Ask ask) -> decltype(ask());
     HWND Control(ControlHandle control) const;
+    void ShowOfferedButton(bool shown);
+    int updateFullWidth_ = 0;  // the update button's width while no offer is shown (UI thread)
     std::atomic<int>* RadioMirror(ControlHandle control);
 
     UiThreadQueue queue_;

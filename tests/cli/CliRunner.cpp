@@ -34,6 +34,13 @@ const std::string& TestStateFolder()
     return folder.Dir();
 }
 
+// https_proxy, NO_PROXY, ...: the caller's proxy must not reach a test's loopback server.
+bool IsProxyVariable(std::string name)
+{
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.size() > 6 && name.compare(name.size() - 6, 6, "_proxy") == 0;
+}
+
 std::vector<std::string> CleanEnvironment(const std::map<std::string, std::string>& extra)
 {
     std::vector<std::string> env;
@@ -42,7 +49,7 @@ std::vector<std::string> CleanEnvironment(const std::map<std::string, std::strin
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
         if (name.rfind("CORVANE_", 0) == 0 || name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 ||
-            name == "XDG_STATE_HOME")
+            name == "XDG_STATE_HOME" || name == "XDG_CACHE_HOME" || IsProxyVariable(name))
             continue;
         env.push_back(text);
     }

@@ -218,6 +218,25 @@ TEST(SignatureCases, DamagedPolicyValuesTakeTheSafeReading)
     EXPECT_EQ(DecideOnSignature(trust, {SignatureState::Unsigned, {}, {}}), TrustDecision::RefuseUnsigned);
 }
 
+// The catalogue's two settings as each system keeps them: a line of
+// policy.conf, or a DWORD and a string (REG_SZ) under the policy key.
+TEST(SignatureCases, CatalogueSettingsAreReadFromTheSystemsPolicy)
+{
+    TempFolder folder;
+    TestTrustRoot root(folder.Path("trust"));
+    const FirmwareTrust unset = LoadFirmwareTrust(root.Locations());
+    EXPECT_TRUE(unset.policy.allowOnlineCatalogue.value);
+    EXPECT_EQ(unset.policy.catalogueUrl.value, "");
+    root.SetPolicy("CatalogueUrl", "https://mirror.corp.example/fw/catalogue.json");
+    root.SetPolicy("AllowOnlineCatalogue", "no");
+    const FirmwareTrust set = LoadFirmwareTrust(root.Locations());
+    EXPECT_EQ(set.policy.catalogueUrl.value, "https://mirror.corp.example/fw/catalogue.json");
+    EXPECT_FALSE(set.policy.catalogueUrl.damaged);
+    EXPECT_NE(set.policy.catalogueUrl.source, "default");
+    EXPECT_FALSE(set.policy.allowOnlineCatalogue.value);
+    EXPECT_TRUE(set.policy.problems.empty());
+}
+
 // Keys made at build time have a leading zero digit one time in sixteen:
 // minisign leaves it out, and so must we.
 TEST(SignatureCases, KeyIdTextHasNoLeadingZeros)

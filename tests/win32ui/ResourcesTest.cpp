@@ -108,11 +108,13 @@ TEST(ResourcesTest, Template102IsTheDialogControlByControl)
     in.Take<BYTE>();                     // character set
     EXPECT_EQ(in.Text(), "宋体");
 
-    // The tab stops: the update button, and the radios as one group whose
+    // The tab stops: the update button (and the offer beside it), and the radios as one group whose
     // first carries the mark (the checked one takes it over at run time).
     const std::vector<Control> expected = {
         {"MSCTLS_PROGRESS32", 1003, "", 7, 7, 297, 14, Child | WS_BORDER},
         {"BUTTON", 1007, "USB_Update", 7, 123, 297, 22, Child | WS_TABSTOP | BS_PUSHBUTTON},
+        // Ours: the catalogue's offer beside it, hidden until there is one.
+        {"BUTTON", 1010, "", 158, 123, 146, 22, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON},
         {"STATIC", 0xFFFF, "Firmware upgraded!", 59, 109, 85, 12, Child | WS_GROUP | SS_CENTER},
         {"STATIC", 1008, "静态", 7, 25, 297, 79, Child | WS_GROUP | SS_LEFT},
         {"BUTTON", 1012, "有线更新接收器/键盘", 7, 109, 161, 10, Child | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},

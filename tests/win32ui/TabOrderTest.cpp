@@ -68,3 +68,43 @@ TEST(TabOrder, ArrowsChooseTheOtherRouteAndAltPressesByLetter)
 }
 
 }  // namespace
+
+namespace {
+
+int WidthOf(HWND control)
+{
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    return rect.right - rect.left;
+}
+
+// The catalogue's offer: while its button has a text it stands beside the
+// update button (which keeps the left half of its place) and is the next
+// tab stop; without a text it is gone and the update button whole again.
+TEST(TabOrder, TheOfferStandsBesideTheUpdateButtonWhileItHasAText)
+{
+    DialogHost host;
+    ASSERT_NE(host.Window(), nullptr);
+    const HWND update = host.Item(IDC_UPDATE), offered = host.Item(IDC_UPDATE_OFFERED), wired = host.Item(IDC_WIRED);
+    ASSERT_NE(offered, nullptr);
+    host.Services().CheckRadio(IDC_WIRED);
+    ASSERT_TRUE(host.PumpUntil([&] { return Checked(wired); }));
+    EXPECT_FALSE(::IsWindowVisible(offered));
+    EXPECT_EQ(::GetNextDlgTabItem(host.Window(), update, FALSE), wired) << "hidden: no tab stop";
+    const int whole = WidthOf(update);
+
+    host.Services().SetControlText(IDC_UPDATE_OFFERED, "Update to 1.07");
+    ASSERT_TRUE(host.PumpUntil([&] { return ::IsWindowVisible(offered) != FALSE; }));
+    EXPECT_EQ(TextOf(offered), "Update to 1.07");
+    EXPECT_EQ(WidthOf(update), WidthOf(offered));
+    EXPECT_LT(WidthOf(update), whole);
+    EXPECT_EQ(::GetNextDlgTabItem(host.Window(), update, FALSE), offered);
+    EXPECT_EQ(::GetNextDlgTabItem(host.Window(), offered, FALSE), wired);
+
+    host.Services().SetControlText(IDC_UPDATE_OFFERED, "");
+    ASSERT_TRUE(host.PumpUntil([&] { return !::IsWindowVisible(offered); }));
+    EXPECT_EQ(WidthOf(update), whole);
+    EXPECT_EQ(::GetNextDlgTabItem(host.Window(), update, FALSE), wired);
+}
+
+}  // namespace

@@ -6,6 +6,25 @@
 #include "trust/TrustLocations.h"
 #include "trust/TrustPolicy.h"
 
+namespace {
+
+// CatalogueUrl: a REG_SZ, as the ADMX template's text element writes it.
+void ReadCatalogueUrl(const std::wstring& key, const std::string& where, TrustPolicy& policy)
+{
+    wchar_t data[2048] = {};
+    DWORD type = 0, size = sizeof data - sizeof(wchar_t);
+    const LSTATUS status = RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"CatalogueUrl", RRF_RT_REG_SZ, &type,
+                                        data, &size);
+    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return;
+    if (status != ERROR_SUCCESS) {
+        ReadPolicyUrl(policy, "", where + " (cannot be read, error " + std::to_string(status) + ")");
+        return;
+    }
+    ReadPolicyUrl(policy, Utf8FromPath(std::filesystem::path(std::wstring(data))), where);
+}
+
+}  // namespace
+
 TrustPolicy LoadTrustPolicy(const TrustLocations& locations)
 {
     TrustPolicy policy;
@@ -29,5 +48,6 @@ TrustPolicy LoadTrustPolicy(const TrustLocations& locations)
             setting.source = where;
         }
     }
+    ReadCatalogueUrl(key, "HKLM\\" + locations.policyKey + "\\CatalogueUrl", policy);
     return policy;
 }

@@ -26,8 +26,13 @@ for lang in en-US zh-CN; do
     [ "$count" = 1 ] || { echo "$adml: string $id defined $count times" >&2; exit 1; }
   done
 done
-for name in RequireSignedFirmware KeepUpdateRecords AllowWirelessUpdates; do
+for name in RequireSignedFirmware KeepUpdateRecords AllowWirelessUpdates AllowOnlineCatalogue; do
   key=$(xmllint --xpath "string(//*[local-name()='policy'][@valueName='$name']/@key)" "$admx")
   [ "$key" = 'SOFTWARE\Policies\Corvane\Keyboard Update' ] || { echo "$admx: $name under '$key'" >&2; exit 1; }
 done
+# CatalogueUrl is a text (REG_SZ) under the same key.
+url_key=$(xmllint --xpath "string(//*[local-name()='policy'][@name='CatalogueUrl']/@key)" "$admx")
+url_value=$(xmllint --xpath "string(//*[local-name()='policy'][@name='CatalogueUrl']//*[local-name()='text']/@valueName)" "$admx")
+[ "$url_key" = 'SOFTWARE\Policies\Corvane\Keyboard Update' ] && [ "$url_value" = CatalogueUrl ] ||
+  { echo "$admx: CatalogueUrl under '$url_key' as '$url_value'" >&2; exit 1; }
 echo "templates: ADMX and ADML (en-US, zh-CN) well-formed, in $ns, every string defined"

@@ -1,0 +1,82 @@
+#include "cli/LatestRelease.h"
+
+#include <cstdio>
+
+#include "catalogue/ReleaseChoice.h"
+#include "cli/AttachedFirmware.h"
+#include "cli/CatalogueAccess.h"
+#include "cli/ExitStatus.h"
+#include "cli/PrintError.h"
+#include "cli/VersionWords.h"
+
+namespace {
+
+LatestChoice Ending(int status, const std::string& message)
+{
+    if (!message.empty()) PrintError(message);
+    LatestChoice choice;
+    choice.status = status;
+    return choice;
+}
+
+// "1.05" or "1.05 beta:2" (as the tool shows versions) as a version word.
+std::optional<std::uint32_t> ParseVersionWord(const std::string& text)
+{
+    const std::size_t beta = text.find(" beta:");
+    const auto number = ParseVersionNumber(text.substr(0, beta));
+    if (!number) return std::nullopt;
+    if (beta == std::string::npos) return *number;
+    const auto betaNumber = ParseNumber(text.substr(beta + 6), 0xFFFF);
+    if (!betaNumber) return std::nullopt;
+    return *number | *betaNumber << 16;
+}
+
+// The devices the route would update: the keyboard through the dongle, or
+// what is on the cable (the keyboard first).
+std::vector<AttachedFirmware> OnTheRoute(HidBackend& backend, bool wireless)
+{
+    std::vector<AttachedFirmware> onRoute;
+    for (const AttachedFirmware& device : ProbeAttachedFirmware(backend))
+        if (device.wireless == wireless) onRoute.push_back(device);
+    return onRoute;
+}
+
+}  // namespace
+
+LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust, bool wireless,
+                                 const std::string& version, std::uint16_t uiLanguage)
+{
+    std::optional<std::uint32_t> wanted;
+    if (!version.empty() && !(wanted = ParseVersionWord(version)))
+        return Ending(ExitUsage, "update: --version takes a version such as 1.07 or \"1.07 beta:2\"");
+    const std::vector<AttachedFirmware> devices = OnTheRoute(backend, wireless);
+    if (devices.empty())
+        return Ending(ExitNoDevice, wireless ? "no keyboard linked to a dongle" : "no keyboard or dongle on the cable");
+    const CommandCatalogue loaded = LoadCatalogueForCommand(trust);
+    if (!loaded.state.catalogue) return Ending(ExitNoCatalogue, "nothing was written to the device");
+    std::optional<Release> release;
+    for (const AttachedFirmware& device : devices) {
+        release = wanted ? ReleaseAt(*loaded.state.catalogue, device.product, *wanted)
+                         : NewestReleaseFor(*loaded.state.catalogue, device.product, device.version);
+        if (release) break;
+    }
+    if (!release && wanted) return Ending(ExitNoDevice, "the catalogue has no release " + version + " for this device");
+    if (!release) {
+        std::printf("The %s runs the newest firmware (%s).\n", devices.front().name,
+                    VersionWordText(devices.front().version).c_str());
+        return Ending(ExitDone, "");
+    }
+    std::fprintf(stderr, "downloading firmware %s\n", VersionWordText(release->VersionWord()).c_str());
+    const DownloadResult download =
+        DownloadRelease(*loaded.fetcher, trust.keys, loaded.state.baseUrl, *release, loaded.cacheFolder);
+    if (!download.ok) {
+        PrintError(download.problem);
+        return Ending(download.refused ? ExitRefused : ExitNoCatalogue,
+                      "nothing was written to the device");
+    }
+    LatestChoice choice;
+    choice.firmwarePath = download.firmwarePath;
+    choice.signaturePath = download.signaturePath;
+    choice.notesLine = NotesSummary(*release, uiLanguage);
+    return choice;
+}

@@ -1,0 +1,6 @@
+#include "net/NetSettings.h"
+
+NetSettings SystemNetSettings()
+{
+    return {};
+}
