@@ -31,6 +31,11 @@ CatalogueVerdict CheckCatalogue(std::string_view json, std::string_view signatur
                        "the catalogue is signed by a key the tool does not trust (key ID " + signed_.keyId + ")");
     case SignatureState::Invalid:
         return Refused(CatalogueRefusal::BadSignature, "the catalogue does not match its signature");
+    // Not damaged: it cannot be checked here, so it is not trusted either.
+    case SignatureState::LegacyTooLarge:
+        return Refused(CatalogueRefusal::NoSignature,
+                       "the catalogue is signed in minisign's legacy form, which is checked only up to 65,000 "
+                       "bytes: it must be signed in minisign's default form");
     }
     CatalogueVerdict verdict;
     std::string error;

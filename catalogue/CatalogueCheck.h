@@ -10,7 +10,7 @@
 // Whether a fetched catalogue may be believed.
 enum class CatalogueRefusal {
     None,          // signed by a trusted key, well-formed, not older than the one seen
-    NoSignature,   // the signature is missing or is not a minisign signature
+    NoSignature,   // the signature is missing, is not a minisign signature, or cannot be checked
     BadSignature,  // by a trusted key, but it does not match the catalogue
     UntrustedKey,  // signed by a key the tool does not trust
     Malformed,     // the JSON is not a catalogue (catalogue/CatalogueParser.h)
