@@ -24,7 +24,14 @@
 #include "texts/TextTable.h"
 #include "ui/CUpdateDlg.h"
 #include "cli/TrustLoading.h"
+#include "cli/AttachedDevices.h"
+#include "cli/PrintableText.h"
+#include "cli/UpdateTargets.h"
+#include "hid/CHid.h"
+#include "hid/ChosenDeviceBackend.h"
+#include "hid/DeviceAddress.h"
 #include "protocol/Products.h"
+#include "system/DeviceLock.h"
 
 namespace {
 
@@ -79,14 +86,93 @@ void DriveDialog(CUpdateDlg& logic, TerminalServices& services, bool wireless)
     services.EndProgressLine();
 }
 
+// The device the update is for, as the command line and the bus tell.
+struct Target {
+    std::optional<std::uint16_t> cableProduct;  // nullopt: the file's product is unknown
+    std::vector<HidInterfaceInfo> attached;     // of that product, on the cable
+    std::optional<std::string> address;         // the one chosen; nullopt: as the dialog finds it
+    int stop = -1;                              // an exit status: the command ends before the dialog
+};
+
+// What is attached, for a message that asks the user to choose.
+void PrintAttached(HidBackend& backend)
+{
+    CHid hid(backend);
+    const std::string lines = AttachedLines(ProbeAttached(hid));
+    std::fprintf(stderr, "%s", lines.empty() ? "Nothing is attached.\n" : ("Attached:\n" + lines).c_str());
+}
+
+Target ChooseTarget(HidBackend& backend, const CommandArgs& args)
+{
+    Target target;
+    const bool wireless = args.Has("--wireless");
+    const bool named = args.values.count("--device") != 0;
+    const std::string address = args.Value("--device");
+    if (named && !WellFormedDeviceAddress(address)) {
+        PrintError("--device " + PrintableText(address) + ": not a device address (\"corvane-fw list\" shows each "
+                   "device's, such as 1-4.2)");
+        target.stop = ExitUsage;
+        return target;
+    }
+    if (named && args.Has("--all")) {
+        PrintError("--device and --all cannot be given together: --device updates one device, --all every one");
+        target.stop = ExitUsage;
+        return target;
+    }
+    target.cableProduct = CableProductFor(AbsolutePath(args.positional[0]), wireless);
+    if (!target.cableProduct) return target;
+    CHid hid(backend);
+    target.attached = AttachedOf(hid, *target.cableProduct);
+    const std::string word = ProductWord(*target.cableProduct, wireless);
+    if (named) {
+        for (const HidInterfaceInfo& info : target.attached)
+            if (DeviceAddress(info) == address) target.address = address;
+        if (target.address) return target;
+        PrintError("no " + word + " the file is for is attached at " + PrintableText(address) +
+                   "; nothing was written");
+        PrintAttached(backend);
+        target.stop = ExitNoDevice;
+        return target;
+    }
+    if (target.attached.size() == 1) target.address = DeviceAddress(target.attached.front());
+    if (target.attached.size() <= 1 || args.Has("--all")) return target;
+    // A script must never write into a device it did not expect.
+    PrintError(std::to_string(target.attached.size()) + " " + ProductWord(*target.cableProduct, wireless, true) +
+               " the file is for are attached: name one with --device ADDRESS, or update every one with --all; "
+               "nothing was written");
+    PrintAttached(backend);
+    target.stop = ExitNoDevice;
+    return target;
+}
+
+// Holds the device's update lock, or says who holds it.
+bool LockDevice(const DeviceSession& devices, const Target& target, bool wireless, std::unique_ptr<DeviceLock>& lock)
+{
+    if (!target.address) return true;
+    const std::string key = devices.LockKey(*target.address);
+    if (key.empty() || TakeDeviceLock(key, lock) == DeviceLockResult::Taken) return true;
+    PrintError("another update is writing into the " + ProductWord(*target.cableProduct, wireless) + " at " +
+               PrintableText(*target.address) + "; nothing was written by this one. Wait for it to end, then try again");
+    return false;
+}
+
 int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
 {
     std::string error;
-    HidBackend* backend = devices.Backend(error);
-    if (backend == nullptr) {
+    HidBackend* systemBackend = devices.Backend(error);
+    if (systemBackend == nullptr) {
         PrintError(error);
         return ExitUsage;
     }
+    const Target target = ChooseTarget(*systemBackend, args);
+    if (target.stop >= 0) return target.stop;
+    std::unique_ptr<DeviceLock> lock;
+    if (!LockDevice(devices, target, args.Has("--wireless"), lock)) return ExitUpdateFailed;
+    // With several attached, the dialog sees only the chosen one of its product.
+    const bool several = target.attached.size() > 1;
+    std::optional<ChosenDeviceBackend> chosen;
+    if (several) chosen.emplace(*systemBackend, VendorId, *target.cableProduct, *target.address);
+    HidBackend* backend = several ? &*chosen : systemBackend;
     TerminalServices services(SettingsFor(args, devices));
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
     UpdateAssemblyOptions options;
@@ -104,7 +190,8 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
         PrintError("cannot open " + logic.ChosenPath() + ": " +
                    (logic.FileProblem().empty() ? WhyUnreadable(logic.ChosenPath()) : logic.FileProblem()));
     else
-        PrintError(row.summary(logic.ReportedVersion(), logic.Header().versionWord()));
+        PrintError((several ? PrintableText(*target.address) + ": " : std::string()) +
+                   row.summary(logic.ReportedVersion(), logic.Header().versionWord()));
     if (row.status == ExitNoDevice) {
         const std::string hint = PermissionHint(*backend, VendorId);
         if (!hint.empty()) PrintError(hint);
@@ -118,6 +205,7 @@ Command UpdateCommand()
 {
     return {"update", "write a firmware file into the keyboard or the dongle",
             "usage: corvane-fw update FILE [--wireless] [--yes] [--no-record] [--signature SIG]\n"
+            "                              [--device ADDRESS | --all]\n"
             "\n"
             "Does what the dialog's update button does. On the wired route (the\n"
             "default) it updates the device on the cable whose product ID the file\n"
@@ -141,15 +229,24 @@ Command UpdateCommand()
             "does not match refuses the file; an unsigned file goes on unless the\n"
             "policy requires signatures (see \"corvane-fw policy\").\n"
             "\n"
+            "With several devices the file is for attached (several keyboards, or on\n"
+            "the wireless route several dongles), --device names the one to update\n"
+            "by the address \"corvane-fw list\" shows (its USB port, such as 1-4.2);\n"
+            "without it the command stops and lists them, unless --all. A device\n"
+            "another update is writing into is refused.\n"
+            "\n"
             "  --wireless        update the keyboard through the dongle\n"
+            "  --device ADDRESS  update the device at this address and no other\n"
+            "                    (with --wireless: the keyboard of this dongle)\n"
             "  --yes             answer the question with OK\n"
             "  --no-record       keep no record of this update\n"
             "  --signature SIG   the file's minisign signature, when not beside it\n"
             "\n"
             "Exit status: 0 the device reports the file's version; 1 the update\n"
-            "failed; 2 wrong arguments; 3 no device for the file, or keyboard not\n"
-            "connected; 4 the file cannot be read or is damaged; 5 cancelled;\n"
+            "failed, or another update is writing into the device; 2 wrong arguments;\n"
+            "3 no device for the file, none at --device's address, several without\n"
+            "--device or --all, or keyboard not connected; 4 the file cannot be read or is damaged; 5 cancelled;\n"
             "7 refused by its signature or the administrator's policy.\n",
-            {{"--wireless", "--yes", "--no-record"}, {"--signature"}, 1, 1},
+            {{"--wireless", "--yes", "--no-record", "--all"}, {"--signature", "--device"}, 1, 1},
             RunUpdateCommand};
 }

@@ -42,7 +42,7 @@ std::pair<std::size_t, std::string> MultiLinkEmulator::Split(const std::string& 
 {
     for (std::size_t link = 1; link < links_.size(); ++link) {
         const std::string prefix = Prefix(link);
-        if (path.rfind(prefix, 0) == 0) return {link, path.substr(prefix.size())};
+        if (path.rfind(prefix, 0) == 0) return {link, "emu/" + path.substr(prefix.size())};
     }
     return {0, path};
 }
@@ -59,7 +59,8 @@ std::vector<HidInterfaceInfo> MultiLinkEmulator::Enumerate()
     std::vector<HidInterfaceInfo> all;
     for (std::size_t link = 0; link < links_.size(); ++link) {
         for (HidInterfaceInfo info : links_[link]->Enumerate()) {
-            info.path = Prefix(link) + info.path;
+            // "emu/4b3d-7a11/mi_02" of the second link is "emu/link2/4b3d-7a11/mi_02".
+            if (link != 0) info.path = Prefix(link) + info.path.substr(info.path.rfind("emu/", 0) == 0 ? 4 : 0);
             all.push_back(std::move(info));
         }
     }

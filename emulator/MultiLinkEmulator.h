@@ -18,7 +18,7 @@
 // EmulatorBackend of its own (its own clock, USB frames, faults, restarts
 // and lock), so that a slow or faulty link never holds up another. Lists
 // them in link order; the first link's paths are the single emulator's,
-// the n-th further link's are prefixed "emu/linkN+1/". Every call is
+// the second link's keyboard is "emu/link2/4b3d-7a11/mi_02". Every call is
 // thread-safe; a call on one handle reaches only its link.
 class MultiLinkEmulator : public HidBackend, public DeviceChangeSource {
 public:
