@@ -26,6 +26,7 @@
 #include "cli/TrustLoading.h"
 #include "cli/AttachedDevices.h"
 #include "cli/PrintableText.h"
+#include "cli/UpdateAll.h"
 #include "cli/UpdateTargets.h"
 #include "hid/CHid.h"
 #include "hid/ChosenDeviceBackend.h"
@@ -156,6 +157,37 @@ bool LockDevice(const DeviceSession& devices, const Target& target, bool wireles
     return false;
 }
 
+// The dialog logic set up as the command line sets it up for each device.
+UpdateAssemblyOptions AssemblyOptions(const DeviceSession& devices, const CommandArgs& args,
+                                      const FirmwareTrust& trust)
+{
+    UpdateAssemblyOptions options;
+    options.keepRecords = !args.Has("--no-record") && trust.policy.keepUpdateRecords.value;
+    options.emulated = devices.Emulated();
+    options.chunkRetryLimit = ChunkRetryLimit;
+    return options;
+}
+
+void Prepare(CUpdateDlg& logic, const CommandArgs& args, const std::shared_ptr<const FirmwareTrust>& trust)
+{
+    logic.SetFirmwareTrust(trust);
+    if (args.values.count("--signature") != 0) logic.SetSignaturePath(AbsolutePath(args.Value("--signature")));
+}
+
+int RunEveryDevice(DeviceSession& devices, const CommandArgs& args, HidBackend& system, const Target& target)
+{
+    const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
+    EveryDeviceUpdate run;
+    run.devices = target.attached;
+    run.cableProduct = *target.cableProduct;
+    run.wireless = args.Has("--wireless");
+    run.settings = SettingsFor(args, devices);
+    run.options = AssemblyOptions(devices, args, *trust);
+    run.prepare = [&args, trust](CUpdateDlg& logic) { Prepare(logic, args, trust); };
+    run.lockKey = [&devices](const std::string& address) { return devices.LockKey(address); };
+    return UpdateEveryDevice(system, run);
+}
+
 int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
 {
     std::string error;
@@ -166,6 +198,7 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     }
     const Target target = ChooseTarget(*systemBackend, args);
     if (target.stop >= 0) return target.stop;
+    if (args.Has("--all") && target.attached.size() > 1) return RunEveryDevice(devices, args, *systemBackend, target);
     std::unique_ptr<DeviceLock> lock;
     if (!LockDevice(devices, target, args.Has("--wireless"), lock)) return ExitUpdateFailed;
     // With several attached, the dialog sees only the chosen one of its product.
@@ -175,14 +208,9 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     HidBackend* backend = several ? &*chosen : systemBackend;
     TerminalServices services(SettingsFor(args, devices));
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
-    UpdateAssemblyOptions options;
-    options.keepRecords = !args.Has("--no-record") && trust->policy.keepUpdateRecords.value;
-    options.emulated = devices.Emulated();
-    options.chunkRetryLimit = ChunkRetryLimit;
-    UpdateAssembly assembly(*backend, services, options);
+    UpdateAssembly assembly(*backend, services, AssemblyOptions(devices, args, *trust));
     CUpdateDlg& logic = assembly.Logic();
-    logic.SetFirmwareTrust(trust);
-    if (args.values.count("--signature") != 0) logic.SetSignaturePath(AbsolutePath(args.Value("--signature")));
+    Prepare(logic, args, trust);
     DriveDialog(logic, services, args.Has("--wireless"));
     const UpdateOutcome outcome = logic.Outcome();
     const OutcomeRow& row = OutcomeRowFor(outcome);
@@ -238,11 +266,17 @@ Command UpdateCommand()
             "  --wireless        update the keyboard through the dongle\n"
             "  --device ADDRESS  update the device at this address and no other\n"
             "                    (with --wireless: the keyboard of this dongle)\n"
+            "  --all             update every device the file is for, all at once\n"
+            "                    (with --wireless: each dongle's keyboard); asks once,\n"
+            "                    prints each device's progress and messages on lines\n"
+            "                    of their own that begin with its address, and ends\n"
+            "                    with a table: address, version before, after, outcome\n"
             "  --yes             answer the question with OK\n"
             "  --no-record       keep no record of this update\n"
             "  --signature SIG   the file's minisign signature, when not beside it\n"
             "\n"
-            "Exit status: 0 the device reports the file's version; 1 the update\n"
+            "Exit status: 0 the device (with --all: every device) reports the file's\n"
+            "version; 1 the update\n"
             "failed, or another update is writing into the device; 2 wrong arguments;\n"
             "3 no device for the file, none at --device's address, several without\n"
             "--device or --all, or keyboard not connected; 4 the file cannot be read or is damaged; 5 cancelled;\n"

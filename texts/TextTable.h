@@ -63,6 +63,13 @@ inline constexpr int TextWirelessRefused = 83;    // no arguments
 // A device unplugged during an update.
 inline constexpr int TextUnpluggedDuringUpdate = 84;  // %s the device (TextTheKeyboard or TextTheDongle)
 inline constexpr int TextUnpluggedNotBack = 85;       // %s the device, %s the keyboard or the dongle again
+// Several devices in one update: what the confirmation's second line names
+// (after TextWritesInto), and the status line's count.
+inline constexpr int TextKeyboardsOnCables = 86;       // %u how many, %s their addresses
+inline constexpr int TextKeyboardsThroughDongles = 87; // %u how many, %s the dongles' addresses
+inline constexpr int TextDonglesThemselves = 88;       // %u how many, %s their addresses
+inline constexpr int TextAddressSeparator = 89;        // between two addresses
+inline constexpr int TextDevicesDone = 90;             // %u done, %u in all
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);
