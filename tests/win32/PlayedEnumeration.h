@@ -23,6 +23,7 @@ struct PlayedInterface {
     USHORT inputBytes = 64;
     USHORT outputBytes = 64;
     bool capsFail = false;
+    std::wstring serial;  // the serial number string; empty: the device reports none
 };
 
 class PlayedEnumeration : public SystemWin32HidCalls {
@@ -59,6 +60,8 @@ public:
     BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data) override;
     BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) override;
     NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA data, HIDP_CAPS* caps) override;
+    // The played serial, cut to the buffer as hid.dll does; FALSE without one.
+    BOOLEAN HidD_GetSerialNumberString(HANDLE device, PVOID buffer, ULONG length) override;
     HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition, DWORD flags) override;
     BOOL CloseHandle(HANDLE object) override;
 
