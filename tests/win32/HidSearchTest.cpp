@@ -176,10 +176,9 @@ TEST(Win32HidSearch, WithoutADeviceSetNothingIsFoundOrReleased)
 
 TEST(Win32HidSearch, EnumerateListsTaggedInterfacesWithTheirIdsAsInterfaceTwo)
 {
-    PlayedInterface dongle{2, Path(L"dongle"), 0x4B3D, 0x7A17};
-    dongle.serial = L"DG-\u00e9 42";  // HidD_GetSerialNumberString's UTF-16, listed as UTF-8
-    PlayedEnumeration calls({{0, Path(L"kbd")}, {1, Path(L"other", L"mi_00")}, dongle,
+    PlayedEnumeration calls({{0, Path(L"kbd")}, {1, Path(L"other", L"mi_00")}, {2, Path(L"dongle"), 0x4B3D, 0x7A17},
                              {3, Path(L"broken"), 0x4B3D, 0x7A11, false, true}, {4, Path(L"after")}});
+    calls.serials[2] = L"DG-\u00e9 42";  // HidD_GetSerialNumberString's UTF-16, listed as UTF-8
     Win32HidBackend backend(calls);
     const std::vector<HidInterfaceInfo> listed = backend.Enumerate();
     ASSERT_EQ(listed.size(), 2u);  // the failed detail read at index 3 ends the list

@@ -101,10 +101,12 @@ HANDLE PlayedEnumeration::CreateFileW(const wchar_t* path, DWORD access, DWORD s
 BOOLEAN PlayedEnumeration::HidD_GetSerialNumberString(HANDLE device, PVOID buffer, ULONG length)
 {
     const PlayedInterface* played = Opened(device);
-    if (played == nullptr || played->serial.empty() || length < sizeof(wchar_t)) return FALSE;
-    const std::size_t units = std::min<std::size_t>(played->serial.size(), length / sizeof(wchar_t) - 1);
+    if (played == nullptr || length < sizeof(wchar_t)) return FALSE;
+    const auto serial = serials.find(played->index);
+    if (serial == serials.end()) return FALSE;
+    const std::size_t units = std::min<std::size_t>(serial->second.size(), length / sizeof(wchar_t) - 1);
     auto* out = static_cast<wchar_t*>(buffer);
-    std::copy_n(played->serial.data(), units, out);
+    std::copy_n(serial->second.data(), units, out);
     out[units] = L'\0';
     return TRUE;
 }

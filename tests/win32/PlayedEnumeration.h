@@ -23,7 +23,6 @@ struct PlayedInterface {
     USHORT inputBytes = 64;
     USHORT outputBytes = 64;
     bool capsFail = false;
-    std::wstring serial;  // the serial number string; empty: the device reports none
 };
 
 class PlayedEnumeration : public SystemWin32HidCalls {
@@ -33,6 +32,8 @@ public:
 
     // "enum 3", "open <path>", "attributes <path>", "close <path>", "destroy", ...
     std::vector<std::string> log;
+    // The serial number string of the interface at a member index; none: it reports none.
+    std::map<DWORD, std::wstring> serials;
     // The member indices asked for, in order.
     std::vector<DWORD> askedIndices;
     // What CreateFileW and SetupDiGetClassDevsW were given.
