@@ -16,6 +16,7 @@ UpdateAssembly::UpdateAssembly(HidBackend& devices, WindowServices& services, co
     if (options.keepRecords) {
         recording_ = std::make_unique<UpdateRecording>(devices, services, RecordStore(DefaultRecordFolder()));
         recording_->SetEmulated(options.emulated);
+        recording_->SetDeviceAddress(options.deviceAddress);
         recording_->SetChunkRetryLimit(options.chunkRetryLimit);
         logic_->SetUpdateChannels(recording_->Backend(), recording_->Services());
         logic_->SetUpdateObserver(&recording_->Observer());

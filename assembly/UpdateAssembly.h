@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "system/SleepInhibitor.h"
 
@@ -18,6 +19,9 @@ struct UpdateAssemblyOptions {
     // Bounds one refused chunk's repetitions; 0 repeats without end (the
     // dialog's way, where a person dismisses each refusal).
     std::uint32_t chunkRetryLimit = 0;
+    // Where the device is plugged in, when several the file is for are
+    // attached (the command line's --device and --all): the records name it.
+    std::string deviceAddress;
 };
 
 // The dialog logic as every front end builds it: on the front end's devices

@@ -78,7 +78,9 @@ void Start(DeviceUpdate& update, HidBackend& system, const EveryDeviceUpdate& ru
     settings.progressBar = false;  // one bar cannot show several devices: a line each
     settings.label = PrintableText(update.address) + ": ";
     update.services = std::make_unique<TerminalServices>(settings);
-    update.assembly = std::make_unique<UpdateAssembly>(*update.devices, *update.services, run.options);
+    UpdateAssemblyOptions options = run.options;
+    options.deviceAddress = update.address;  // each record names its device
+    update.assembly = std::make_unique<UpdateAssembly>(*update.devices, *update.services, options);
     CUpdateDlg& logic = update.assembly->Logic();
     run.prepare(logic);
     logic.OnInitDialog();

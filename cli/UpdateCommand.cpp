@@ -208,7 +208,9 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     HidBackend* backend = several ? &*chosen : systemBackend;
     TerminalServices services(SettingsFor(args, devices));
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
-    UpdateAssembly assembly(*backend, services, AssemblyOptions(devices, args, *trust));
+    UpdateAssemblyOptions options = AssemblyOptions(devices, args, *trust);
+    if (several) options.deviceAddress = *target.address;
+    UpdateAssembly assembly(*backend, services, options);
     CUpdateDlg& logic = assembly.Logic();
     Prepare(logic, args, trust);
     DriveDialog(logic, services, args.Has("--wireless"));

@@ -107,6 +107,8 @@ TEST(ChosenDevice, OnlyTheOneNamedIsWritten)
     EXPECT_NE(second.err.find("corvane-fw: 1-3: done: the device now runs firmware 1.05\n"), std::string::npos)
         << second.err;
     EXPECT_EQ(bench.FirstKeyboard(), "keyboard  4b3d:7a11  1-1  firmware 1.00");
+    const std::string history = bench.Run({"history"}).out;
+    EXPECT_NE(history.find("succeeded  (fw.dat 1.05)  at 1-3\n"), std::string::npos) << history;
 
     const CliResult first = bench.Run({"update", bench.firmware, "--yes", "--device", "1-1"});
     EXPECT_EQ(first.status, 0) << first.err;
@@ -139,6 +141,8 @@ TEST(ChosenDevice, OneMatchIsUpdatedAsAlways)
     EXPECT_EQ(named.out, plain.out);
     EXPECT_EQ(named.err, plain.err);
     EXPECT_NE(plain.err.find("corvane-fw: done: the device now runs firmware 1.05\n"), std::string::npos) << plain.err;
+    // Its record names no address: there was one device.
+    EXPECT_EQ(RunCli({"history"}, {{"XDG_STATE_HOME", dir.Path("y")}}).out.find("  at "), std::string::npos);
 }
 
 // Another process holds the device's lock (here the test itself, as another

@@ -73,6 +73,15 @@ TEST(UpdateAll, EveryKeyboardAtOnceAndOnesFailureStopsNoOther)
     EXPECT_EQ(Count(history.out, "keyboard 4b3d:7a11  wired  1.0"), 3u) << history.out;
     EXPECT_EQ(Count(history.out, "succeeded"), 2u) << history.out;
     EXPECT_EQ(Count(history.out, "chunk-refused"), 1u) << history.out;
+    // Each record names its device.
+    for (const char* address : {"1-1", "1-3", "1-5"})
+        EXPECT_EQ(Count(history.out, std::string("  at ") + address + "\n"), 1u) << address << "\n" << history.out;
+    EXPECT_NE(run.Cli({"history", "--json"}).out.find("\"address\": \"1-5\""), std::string::npos);
+    // A record with its address is read back and replays.
+    const std::string exported = run.dir.Path("one.record");
+    ASSERT_EQ(run.Cli({"history", "--export", exported, "1"}).status, 0);
+    const CliResult replay = run.Cli({"replay", exported});
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
 }
 
 TEST(UpdateAll, EveryDonglesOwnKeyboardThroughIt)
