@@ -135,6 +135,11 @@ bool ParseLine(const std::string& raw, Scenario& first, std::string& error)
             error = "link takes one value: next";
             return false;
         }
+        // Each link is a pair of devices with a thread and two flashes of its own.
+        if (first.links.size() >= MaxFurtherLinks) {
+            error = "at most " + std::to_string(MaxFurtherLinks) + " further links";
+            return false;
+        }
         first.links.push_back(NextLink(first));
         return true;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "emulator/Scenario.h"
@@ -29,5 +30,9 @@
 // Keys not named keep the values `out` already holds. On error `out` is
 // left unchanged and `error` reads "line N: ...".
 bool ParseScenarioText(const std::string& text, Scenario& out, std::string& error);
+
+// `link = next` lines a scenario may hold: 64 keyboards and 64 dongles in
+// all, as many as a USB bus addresses (127 devices) leaves room for.
+inline constexpr std::size_t MaxFurtherLinks = 63;
 
 bool LoadScenarioFile(const std::string& path, Scenario& out, std::string& error);
