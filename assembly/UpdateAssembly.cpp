@@ -32,6 +32,7 @@ UpdateAssembly::UpdateAssembly(HidBackend& devices, WindowServices& services, co
     if (options.keepRecords && trust_->policy.keepUpdateRecords.value) {
         recording_ = std::make_unique<UpdateRecording>(devices, services, DefaultRecordStore());
         recording_->SetEmulated(options.emulated);
+        recording_->SetDeviceAddress(options.deviceAddress);
         recording_->SetChunkRetryLimit(options.chunkRetryLimit);
         logic_->SetUpdateChannels(recording_->Backend(), recording_->Services());
         logic_->SetUpdateObserver(&recording_->Observer());

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "system/SleepInhibitor.h"
 #include "trust/FirmwareTrust.h"
@@ -31,6 +32,9 @@ struct UpdateAssemblyOptions {
     // as each update's device work is over, so that a dialog that is then
     // killed keeps what the emulated devices were given. Null: none.
     DeviceAssembly* savedDevices = nullptr;
+    // Where the device is plugged in, when several the file is for are
+    // attached (the command line's --device and --all): the records name it.
+    std::string deviceAddress;
 };
 
 // The dialog logic as every front end builds it: on the front end's devices

@@ -8,6 +8,8 @@ struct ChildRun {
     bool started = false;
     int exitStatus = -1;      // exit code, or -signal when it was ended by one
     double maxRssMiB = 0;
+    double cpuSeconds = 0;   // user and system time of the child
+    double wallSeconds = 0;  // start to end
 };
 
 // Runs `argv` with `environment` added to ours. With `stopAfterSeconds` > 0

@@ -1,7 +1,7 @@
 // corvane-bench: the tool's costs against what the link allows, measured
 // in one run and printed as one table. See BENCHMARKS.md.
 //
-// usage: corvane-bench [--poll-seconds N]
+// usage: corvane-bench [--poll-seconds N] [--many-keyboards]
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "bench/FileChoiceHold.h"
 #include "bench/OfferCheckHold.h"
 #include "bench/HostOverhead.h"
+#include "bench/ManyKeyboards.h"
 #include "bench/PollLoad.h"
 #include "bench/SignatureCheckCost.h"
 #include "bench/TimedUpdate.h"
@@ -241,6 +242,14 @@ int main(int argc, char** argv)
     // exec, which also counts the peak of this process at that moment.
     BenchTable memory;
     MemoryRows(memory);
+    BenchTable many;
+    ManyKeyboardRows(many, {2, 4, 8});
+    // --many-keyboards: that section alone.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--many-keyboards") == 0) {
+            many.Print(std::cout);
+            return 0;
+        }
     BenchTable table;
     HostOverheadRows(table);
     WiredRows(table);
@@ -248,6 +257,7 @@ int main(int argc, char** argv)
     SignatureRows(table);
     PollRows(table, pollSeconds);
     ClickRows(table);
+    table.Append(many);
     table.Append(memory);
     std::cout << "Corvane Keyboard Update benchmarks\n\n";
     table.Print(std::cout);

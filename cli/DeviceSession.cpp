@@ -1,5 +1,7 @@
 #include "cli/DeviceSession.h"
 
+#include "cli/AbsolutePath.h"
+
 HidBackend* DeviceSession::Backend(std::string& error)
 {
     if (!opened_) {
@@ -12,4 +14,11 @@ HidBackend* DeviceSession::Backend(std::string& error)
         opened_ = true;
     }
     return &devices_.Top();
+}
+
+std::string DeviceSession::LockKey(const std::string& address) const
+{
+    if (!options_.emulate) return "usb:" + address;
+    if (options_.statePath.empty()) return {};
+    return "emulated:" + AbsolutePath(options_.statePath) + ":" + address;
 }

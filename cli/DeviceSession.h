@@ -24,6 +24,11 @@ public:
 
     // The devices as assembled (after Backend).
     DeviceAssembly& Devices() { return devices_; }
+    // What names the device at `address` on this machine for its update
+    // lock: the system's devices by their address, emulated ones by their
+    // state file too; empty for emulated devices without a state file,
+    // which no other process can reach.
+    std::string LockKey(const std::string& address) const;
 
     // Saves the emulated devices when an emulator state file was given.
     bool Finish(std::string& error) { return !opened_ || devices_.SaveState(error); }

@@ -103,6 +103,7 @@ nlohmann::ordered_json JsonEntry(std::size_t number, const Listed& entry)
                  {"outcome", OutcomeText(record)},
                  {"exchanges", entry.exchanges},
                  {"tool", record.toolVersion + " " + record.system}});
+    if (!record.address.empty()) json["address"] = record.address;  // one of several devices
     return json;
 }
 
@@ -115,7 +116,8 @@ std::string TextEntry(std::size_t number, const Listed& entry)
     return prefix + PrintableText(record.started) + "  " + DeviceText(entry) + "  " +
            RouteWord(record.route) + "  " + VersionText(record.versionBefore) + " -> " +
            VersionText(record.reportedVersion) + "  " + OutcomeText(record) + "  (" +
-           PrintableText(record.fileName) + " " + VersionWordText(record.header.versionWord()) + ")";
+           PrintableText(record.fileName) + " " + VersionWordText(record.header.versionWord()) + ")" +
+           (record.address.empty() ? "" : "  at " + PrintableText(record.address));
 }
 
 int List(const std::vector<Listed>& listed, bool json, const RecordStore& store)

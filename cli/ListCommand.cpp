@@ -1,9 +1,11 @@
 // `list`: the keyboard and the dongle found on the cable, with their
 // firmware, and for the dongle whether a keyboard is linked and which
 // firmware that keyboard runs.
+#include <algorithm>
 #include <cstdio>
-#include <optional>
+#include <vector>
 
+#include "cli/AttachedDevices.h"
 #include "cli/Command.h"
 #include "cli/DeviceSession.h"
 #include "cli/ExitStatus.h"
@@ -17,35 +19,19 @@
 
 namespace {
 
-struct AttachedDevice {
-    bool cannotBeOpened = false;                    // listed, but this user may not open it
-    std::uint32_t version = 0;                      // 0 also when it did not answer
-    std::optional<std::uint32_t> linkedKeyboard;    // dongle only: the linked keyboard's version
-};
+using Attached = std::vector<AttachedDevice>;
 
-// A device that is there although it could not be opened.
-bool ListedButDenied(HidBackend& backend, std::uint16_t product)
+std::size_t CountOf(const Attached& devices, bool dongles)
 {
-    for (const HidInterfaceInfo& info : backend.Enumerate())
-        if (info.vendorId == VendorId && info.productId == product && info.interfaceNumber == CHid::UpdateInterface &&
-            backend.PermissionDenied(info.path))
-            return true;
-    return false;
+    return static_cast<std::size_t>(
+        std::count_if(devices.begin(), devices.end(), [dongles](const AttachedDevice& d) { return d.IsDongle() == dongles; }));
 }
 
-std::optional<AttachedDevice> Probe(CHid& hid, std::uint16_t product)
+const AttachedDevice* FirstOf(const Attached& devices, bool dongle)
 {
-    DeviceHandle device;
-    if (hid.FindDevice(device, VendorId, product) == 0) {
-        if (!ListedButDenied(hid.Backend(), product)) return std::nullopt;
-        return AttachedDevice{true, 0, std::nullopt};
-    }
-    AttachedDevice found;
-    found.version = QueryDeviceVersion(hid, device);
-    if (product == DonglePid && QueryKeyboardLink(hid, device) != 0)
-        found.linkedKeyboard = QueryKeyboardVersion(hid, device);
-    hid.CloseHandle(device);
-    return found;
+    for (const AttachedDevice& device : devices)
+        if (device.IsDongle() == dongle) return &device;
+    return nullptr;
 }
 
 nlohmann::ordered_json JsonVersion(std::uint32_t word)
@@ -53,9 +39,10 @@ nlohmann::ordered_json JsonVersion(std::uint32_t word)
     return {{"version", VersionWordText(word & 0xFFFF)}, {"beta", word >> 16}};
 }
 
-nlohmann::ordered_json JsonDevice(const std::optional<AttachedDevice>& device, bool isDongle)
+// The first keyboard's or dongle's entry, as list has always printed it.
+nlohmann::ordered_json JsonDevice(const AttachedDevice* device, bool isDongle)
 {
-    if (!device) return {{"found", false}};
+    if (device == nullptr) return {{"found", false}};
     if (device->cannotBeOpened) return {{"found", false}, {"cannotBeOpened", true}};
     nlohmann::ordered_json json = {{"found", true}};
     json.update(JsonVersion(device->version));
@@ -66,17 +53,34 @@ nlohmann::ordered_json JsonDevice(const std::optional<AttachedDevice>& device, b
     return json;
 }
 
-std::string TextLine(const char* name, std::uint16_t product, const std::optional<AttachedDevice>& device)
+// Every device, with its address and serial.
+nlohmann::ordered_json JsonDevices(const Attached& devices)
 {
-    char usbId[16];
-    std::snprintf(usbId, sizeof usbId, "%04x:%04x", VendorId, product);
-    std::string line = std::string(name) + "  " + usbId + "  ";
-    if (!device) return line + "not found";
-    if (device->cannotBeOpened) return line + "cannot be opened";
-    line += "firmware " + VersionWordText(device->version);
-    if (product != DonglePid) return line;
-    if (!device->linkedKeyboard) return line + ", no keyboard linked";
-    return line + ", keyboard linked with firmware " + VersionWordText(*device->linkedKeyboard);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const AttachedDevice& device : devices) {
+        nlohmann::ordered_json json = {{"product", device.IsDongle() ? "dongle" : "keyboard"},
+                                       {"address", device.address}};
+        if (!device.info.serial.empty()) json["serial"] = device.info.serial;
+        const nlohmann::ordered_json facts = JsonDevice(&device, device.IsDongle());
+        for (auto it = facts.begin(); it != facts.end(); ++it)
+            if (it.key() != "found") json[it.key()] = it.value();
+        list.push_back(std::move(json));
+    }
+    return list;
+}
+
+// One keyboard and one dongle at most: the two lines list has always printed.
+std::string SingleText(const Attached& devices)
+{
+    std::string text;
+    for (const bool dongle : {false, true}) {
+        char usbId[16];
+        std::snprintf(usbId, sizeof usbId, "%04x:%04x", VendorId, dongle ? DonglePid : KeyboardPid);
+        const AttachedDevice* device = FirstOf(devices, dongle);
+        const std::string line = std::string(dongle ? "dongle  " : "keyboard") + "  " + usbId + "  ";
+        text += line + (device == nullptr ? "not found" : FirmwareText(*device)) + "\n";
+    }
+    return text;
 }
 
 int RunList(DeviceSession& devices, const CommandArgs& args)
@@ -88,29 +92,32 @@ int RunList(DeviceSession& devices, const CommandArgs& args)
         return ExitUsage;
     }
     CHid hid(*backend);
-    const auto keyboard = Probe(hid, KeyboardPid);
-    const auto dongle = Probe(hid, DonglePid);
+    const Attached attached = ProbeAttached(hid);
+    const bool single = CountOf(attached, false) <= 1 && CountOf(attached, true) <= 1;
     if (args.Has("--json")) {
-        const nlohmann::ordered_json json = {{"keyboard", JsonDevice(keyboard, false)},
-                                             {"dongle", JsonDevice(dongle, true)}};
+        const nlohmann::ordered_json json = {{"keyboard", JsonDevice(FirstOf(attached, false), false)},
+                                             {"dongle", JsonDevice(FirstOf(attached, true), true)},
+                                             {"devices", JsonDevices(attached)}};
         std::printf("%s\n", JsonLine(json).c_str());
     } else {
-        std::printf("%s\n%s\n", TextLine("keyboard", KeyboardPid, keyboard).c_str(),
-                    TextLine("dongle  ", DonglePid, dongle).c_str());
+        std::printf("%s", single ? SingleText(attached).c_str() : AttachedLines(attached).c_str());
     }
-    // A device that is there but may not be opened: say why.
-    const bool keyboardOpened = keyboard && !keyboard->cannotBeOpened;
-    const bool dongleOpened = dongle && !dongle->cannotBeOpened;
-    const std::string hint = keyboardOpened && dongleOpened ? "" : PermissionHint(*backend, VendorId);
+    // A device that is there but may not be opened, or a product not found: say why.
+    const bool anyOpened =
+        std::any_of(attached.begin(), attached.end(), [](const AttachedDevice& d) { return !d.cannotBeOpened; });
+    const bool allOpened = CountOf(attached, false) > 0 && CountOf(attached, true) > 0 &&
+                           std::none_of(attached.begin(), attached.end(),
+                                        [](const AttachedDevice& d) { return d.cannotBeOpened; });
+    const std::string hint = allOpened ? "" : PermissionHint(*backend, VendorId);
     if (!hint.empty()) PrintError(hint);
-    return keyboardOpened || dongleOpened ? ExitDone : ExitNoDevice;
+    return anyOpened ? ExitDone : ExitNoDevice;
 }
 
 }  // namespace
 
 Command ListCommand()
 {
-    return {"list", "show the keyboard and dongle attached, with their firmware versions",
+    return {"list", "show the keyboards and dongles attached, with their firmware versions",
             "usage: corvane-fw list [--json]\n"
             "\n"
             "Shows the keyboard (4b3d:7a11) and the dongle (4b3d:7a17) found on the\n"
@@ -120,7 +127,14 @@ Command ListCommand()
             "but this user may not open shows \"cannot be opened\", and standard error\n"
             "says why.\n"
             "\n"
-            "  --json   print one JSON object instead of text\n"
+            "With more than one keyboard or dongle attached, each has a line of its\n"
+            "own, in the order the system lists them, with its address (the USB\n"
+            "port it is plugged into, such as 1-4.2: give it to \"update --device\")\n"
+            "and its serial number where it reports one.\n"
+            "\n"
+            "  --json   print one JSON object instead of text: \"keyboard\" and\n"
+            "           \"dongle\" describe the first of each, \"devices\" lists\n"
+            "           every one with its address\n"
             "\n"
             "Exit status: 0 when at least one device was found, 3 when neither was.\n",
             {{"--json"}, {}, 0, 0},

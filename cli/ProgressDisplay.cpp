@@ -40,7 +40,7 @@ void ProgressDisplay::ShowStatus(const std::string& status)
         if (status == words_) return;
         words_ = status;
         EndLine();
-        std::fprintf(out_, "%s\n", status.c_str());
+        std::fprintf(out_, "%s%s\n", label_.c_str(), status.c_str());
         std::fflush(out_);
         return;
     }
@@ -54,8 +54,8 @@ void ProgressDisplay::ShowStatus(const std::string& status)
 
 void ProgressDisplay::PrintLine(int position)
 {
-    if (words_.empty()) std::fprintf(out_, "progress %d%%\n", position);
-    else std::fprintf(out_, "progress %d%% %s\n", position, words_.c_str());
+    if (words_.empty()) std::fprintf(out_, "%sprogress %d%%\n", label_.c_str(), position);
+    else std::fprintf(out_, "%sprogress %d%% %s\n", label_.c_str(), position, words_.c_str());
     std::fflush(out_);
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 // The update's progress on a stream: a bar redrawn in place when the
 // stream is a terminal, else one line "progress N%" each time the position
@@ -11,7 +12,12 @@
 // Not thread-safe: its owner serialises calls.
 class ProgressDisplay {
 public:
-    ProgressDisplay(std::FILE* out, bool asBar) : out_(out), asBar_(asBar) {}
+    // `label` ("1-4.2: ") starts each line, so that several updates at once
+    // can be told apart; a bar never has one.
+    ProgressDisplay(std::FILE* out, bool asBar, std::string label = {})
+        : out_(out), asBar_(asBar), label_(std::move(label))
+    {
+    }
 
     // The update begins at 0: draws an empty bar (a line starts only once
     // the position moves).
@@ -30,6 +36,7 @@ private:
 
     std::FILE* out_;
     bool asBar_;
+    std::string label_;
     bool started_ = false;
     bool lineOpen_ = false;
     int shown_ = 0;

@@ -12,7 +12,7 @@
 #include "system/Utf8Path.h"
 
 TerminalServices::TerminalServices(TerminalSettings settings)
-    : settings_(std::move(settings)), progress_(stderr, settings_.progressBar)
+    : settings_(std::move(settings)), progress_(stderr, settings_.progressBar, settings_.label)
 {
 }
 
@@ -80,8 +80,18 @@ int TerminalServices::AnswerConfirmation()
 void TerminalServices::PrintLocked(std::FILE* stream, const std::string& text)
 {
     progress_.EndLine();
-    std::fputs(text.c_str(), stream);
-    if (text.empty() || text.back() != '\n') std::fputc('\n', stream);
+    std::string lines = text;
+    if (lines.empty() || lines.back() != '\n') lines += '\n';
+    if (!settings_.label.empty()) {
+        std::string labelled;
+        for (std::size_t start = 0; start < lines.size();) {
+            const std::size_t end = lines.find('\n', start) + 1;
+            labelled += settings_.label + lines.substr(start, end - start);
+            start = end;
+        }
+        lines = labelled;
+    }
+    std::fputs(lines.c_str(), stream);
     std::fflush(stream);
 }
 

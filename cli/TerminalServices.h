@@ -16,6 +16,9 @@ struct TerminalSettings {
     bool progressBar = false;   // stderr is a terminal: draw a bar
     double sleepScale = 1.0;    // pauses last this many times what they ask
     std::uint16_t uiLanguage = kLangEnglishUS;
+    // Starts every line of the messages and the progress ("1-4.2: "), when
+    // several devices are updated at once.
+    std::string label;
 };
 
 // WindowServices for the command line. Controls have no look here: the

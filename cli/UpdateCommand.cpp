@@ -25,7 +25,15 @@
 #include "ui/CUpdateDlg.h"
 #include "cli/LatestRelease.h"
 #include "cli/TrustLoading.h"
+#include "cli/AttachedDevices.h"
+#include "cli/PrintableText.h"
+#include "cli/UpdateAll.h"
+#include "cli/UpdateTargets.h"
+#include "hid/CHid.h"
+#include "hid/ChosenDeviceBackend.h"
+#include "hid/DeviceAddress.h"
 #include "protocol/Products.h"
+#include "system/DeviceLock.h"
 
 namespace {
 
@@ -89,7 +97,114 @@ bool UsageProblem(const CommandArgs& args, std::string& problem)
         problem = "update: no FILE given (or --latest)";
     else if (!args.Has("--latest") && args.values.count("--version") != 0)
         problem = "update: --version goes with --latest";
+    else if (args.Has("--latest") && (args.values.count("--device") != 0 || args.Has("--all")))
+        // The newest release is chosen for one device's version: with several,
+        // one already past it could be taken back.
+        problem = "update: --latest updates one device; --device and --all go with a FILE";
     return !problem.empty();
+}
+
+// The device the update is for, as the command line and the bus tell.
+struct Target {
+    std::optional<std::uint16_t> cableProduct;  // nullopt: the file's product is unknown
+    std::vector<HidInterfaceInfo> attached;     // of that product, on the cable
+    std::optional<std::string> address;         // the one chosen; nullopt: as the dialog finds it
+    int stop = -1;                              // an exit status: the command ends before the dialog
+};
+
+// What is attached, for a message that asks the user to choose.
+void PrintAttached(HidBackend& backend)
+{
+    CHid hid(backend);
+    const std::string lines = AttachedLines(ProbeAttached(hid));
+    std::fprintf(stderr, "%s", lines.empty() ? "Nothing is attached.\n" : ("Attached:\n" + lines).c_str());
+}
+
+Target ChooseTarget(HidBackend& backend, const CommandArgs& args, const std::string& file)
+{
+    Target target;
+    const bool wireless = args.Has("--wireless");
+    const bool named = args.values.count("--device") != 0;
+    const std::string address = args.Value("--device");
+    if (named && !WellFormedDeviceAddress(address)) {
+        PrintError("--device " + PrintableText(address) + ": not a device address (\"corvane-fw list\" shows each "
+                   "device's, such as 1-4.2)");
+        target.stop = ExitUsage;
+        return target;
+    }
+    if (named && args.Has("--all")) {
+        PrintError("--device and --all cannot be given together: --device updates one device, --all every one");
+        target.stop = ExitUsage;
+        return target;
+    }
+    target.cableProduct = CableProductFor(file, wireless);
+    if (!target.cableProduct) return target;
+    CHid hid(backend);
+    target.attached = AttachedOf(hid, *target.cableProduct);
+    const std::string word = ProductWord(*target.cableProduct, wireless);
+    if (named) {
+        for (const HidInterfaceInfo& info : target.attached)
+            if (DeviceAddress(info) == address) target.address = address;
+        if (target.address) return target;
+        PrintError("no " + word + " the file is for is attached at " + PrintableText(address) +
+                   "; nothing was written");
+        PrintAttached(backend);
+        target.stop = ExitNoDevice;
+        return target;
+    }
+    if (target.attached.size() == 1) target.address = DeviceAddress(target.attached.front());
+    if (target.attached.size() <= 1 || args.Has("--all")) return target;
+    // A script must never write into a device it did not expect.
+    PrintError(std::to_string(target.attached.size()) + " " + ProductWord(*target.cableProduct, wireless, true) +
+               " the file is for are attached: name one with --device ADDRESS, or update every one with --all; "
+               "nothing was written");
+    PrintAttached(backend);
+    target.stop = ExitNoDevice;
+    return target;
+}
+
+// Holds the device's update lock, or says who holds it.
+bool LockDevice(const DeviceSession& devices, const Target& target, bool wireless, std::unique_ptr<DeviceLock>& lock)
+{
+    if (!target.address) return true;
+    const std::string key = devices.LockKey(*target.address);
+    if (key.empty() || TakeDeviceLock(key, lock) == DeviceLockResult::Taken) return true;
+    PrintError("another update is writing into the " + ProductWord(*target.cableProduct, wireless) + " at " +
+               PrintableText(*target.address) + "; nothing was written by this one. Wait for it to end, then try again");
+    return false;
+}
+
+// The dialog logic set up as the command line sets it up for each device.
+// The assembly takes the policy (and so KeepUpdateRecords) from the trust given.
+UpdateAssemblyOptions AssemblyOptions(DeviceSession& devices, const CommandArgs& args,
+                                      const std::shared_ptr<const FirmwareTrust>& trust)
+{
+    UpdateAssemblyOptions options;
+    options.keepRecords = !args.Has("--no-record");
+    options.trust = trust;
+    options.savedDevices = &devices.Devices();
+    options.emulated = devices.Emulated();
+    options.chunkRetryLimit = ChunkRetryLimit;
+    return options;
+}
+
+void Prepare(CUpdateDlg& logic, const CommandArgs& args)
+{
+    if (args.values.count("--signature") != 0) logic.SetSignaturePath(AbsolutePath(args.Value("--signature")));
+}
+
+int RunEveryDevice(DeviceSession& devices, const CommandArgs& args, HidBackend& system, const Target& target,
+                   const std::string& file, const std::shared_ptr<const FirmwareTrust>& trust)
+{
+    EveryDeviceUpdate run;
+    run.devices = target.attached;
+    run.cableProduct = *target.cableProduct;
+    run.wireless = args.Has("--wireless");
+    run.settings = SettingsFor(args, devices, file);
+    run.options = AssemblyOptions(devices, args, trust);
+    run.prepare = [&args](CUpdateDlg& logic) { Prepare(logic, args); };
+    run.lockKey = [&devices](const std::string& address) { return devices.LockKey(address); };
+    return UpdateEveryDevice(system, run);
 }
 
 int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
@@ -100,29 +215,36 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
         std::fprintf(stderr, "usage: corvane-fw update FILE | --latest ...\nRun \"corvane-fw update --help\" for more.\n");
         return ExitUsage;
     }
-    HidBackend* backend = devices.Backend(error);
-    if (backend == nullptr) {
+    HidBackend* systemBackend = devices.Backend(error);
+    if (systemBackend == nullptr) {
         PrintError(error);
         return ExitUsage;
     }
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
     LatestChoice latest;
     if (args.Has("--latest")) {
-        latest = ChooseLatestRelease(*backend, *trust, args.Has("--wireless"), args.Value("--version"),
+        latest = ChooseLatestRelease(*systemBackend, *trust, args.Has("--wireless"), args.Value("--version"),
                                      UserUiLanguage());
         if (latest.status >= 0) return latest.status;
     }
-    TerminalServices services(
-        SettingsFor(args, devices, args.Has("--latest") ? latest.firmwarePath : AbsolutePath(args.positional[0])));
-    UpdateAssemblyOptions options;
-    options.keepRecords = !args.Has("--no-record");
-    options.trust = trust;
-    options.emulated = devices.Emulated();
-    options.chunkRetryLimit = ChunkRetryLimit;
-    options.savedDevices = &devices.Devices();
+    const std::string file = args.Has("--latest") ? latest.firmwarePath : AbsolutePath(args.positional[0]);
+    const Target target = ChooseTarget(*systemBackend, args, file);
+    if (target.stop >= 0) return target.stop;
+    if (args.Has("--all") && target.attached.size() > 1)
+        return RunEveryDevice(devices, args, *systemBackend, target, file, trust);
+    std::unique_ptr<DeviceLock> lock;
+    if (!LockDevice(devices, target, args.Has("--wireless"), lock)) return ExitUpdateFailed;
+    // With several attached, the dialog sees only the chosen one of its product.
+    const bool several = target.attached.size() > 1;
+    std::optional<ChosenDeviceBackend> chosen;
+    if (several) chosen.emplace(*systemBackend, VendorId, *target.cableProduct, *target.address);
+    HidBackend* backend = several ? &*chosen : systemBackend;
+    TerminalServices services(SettingsFor(args, devices, file));
+    UpdateAssemblyOptions options = AssemblyOptions(devices, args, trust);
+    if (several) options.deviceAddress = *target.address;
     UpdateAssembly assembly(*backend, services, options);
     CUpdateDlg& logic = assembly.Logic();
-    if (args.values.count("--signature") != 0) logic.SetSignaturePath(AbsolutePath(args.Value("--signature")));
+    Prepare(logic, args);
     if (args.Has("--latest")) {
         logic.SetSignaturePath(latest.signaturePath);
         logic.SetConfirmationNote(latest.notesLine);
@@ -134,7 +256,8 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
         PrintError("cannot open " + logic.ChosenPath() + ": " +
                    (logic.FileProblem().empty() ? WhyUnreadable(logic.ChosenPath()) : logic.FileProblem()));
     else
-        PrintError(row.summary(logic.ReportedVersion(), logic.Header().versionWord()));
+        PrintError((several ? PrintableText(*target.address) + ": " : std::string()) +
+                   row.summary(logic.ReportedVersion(), logic.Header().versionWord()));
     if (row.status == ExitNoDevice) {
         const std::string hint = PermissionHint(*backend, VendorId);
         if (!hint.empty()) PrintError(hint);
@@ -148,6 +271,7 @@ Command UpdateCommand()
 {
     return {"update", "write a firmware file into the keyboard or the dongle",
             "usage: corvane-fw update FILE [--wireless] [--yes] [--no-record] [--signature SIG]\n"
+            "                              [--device ADDRESS | --all]\n"
             "       corvane-fw update --latest [--version V] [--wireless] [--yes] [--no-record]\n"
             "\n"
             "Does what the dialog's update button does. On the wired route (the\n"
@@ -172,7 +296,20 @@ Command UpdateCommand()
             "does not match refuses the file; an unsigned file goes on unless the\n"
             "policy requires signatures (see \"corvane-fw policy\").\n"
             "\n"
+            "With several devices the file is for attached (several keyboards, or on\n"
+            "the wireless route several dongles), --device names the one to update\n"
+            "by the address \"corvane-fw list\" shows (its USB port, such as 1-4.2);\n"
+            "without it the command stops and lists them, unless --all. A device\n"
+            "another update is writing into is refused.\n"
+            "\n"
             "  --wireless        update the keyboard through the dongle\n"
+            "  --device ADDRESS  update the device at this address and no other\n"
+            "                    (with --wireless: the keyboard of this dongle)\n"
+            "  --all             update every device the file is for, all at once\n"
+            "                    (with --wireless: each dongle's keyboard); asks once,\n"
+            "                    prints each device's progress and messages on lines\n"
+            "                    of their own that begin with its address, and ends\n"
+            "                    with a table: address, version before, after, outcome\n"
             "  --yes             answer the question with OK\n"
             "  --no-record       keep no record of this update\n"
             "  --signature SIG   the file's minisign signature, when not beside it\n"
@@ -184,12 +321,13 @@ Command UpdateCommand()
             "  --version V       with --latest: release V (1.05, \"1.05 beta:2\"), even\n"
             "                    one older than the device's, to go back\n"
             "\n"
-            "Exit status: 0 the device reports the file's version; 1 the update\n"
-            "failed; 2 wrong arguments; 3 no device for the file, or keyboard not\n"
-            "connected; 4 the file cannot be read or is damaged; 5 cancelled;\n"
-            "7 refused by its signature or the administrator's policy, or a\n"
-            "downloaded file that does not match the catalogue; 8 no catalogue, or\n"
-            "the download failed.\n",
-            {{"--wireless", "--yes", "--no-record", "--latest"}, {"--signature", "--version"}, 0, 1},
+            "Exit status: 0 the device (with --all: every device) reports the file's\n"
+            "version; 1 the update failed, or another update is writing into the\n"
+            "device; 2 wrong arguments; 3 no device for the file, none at --device's\n"
+            "address, several without --device or --all, or keyboard not connected;\n"
+            "4 the file cannot be read or is damaged; 5 cancelled; 7 refused by its\n"
+            "signature or the administrator's policy, or a downloaded file that does\n"
+            "not match the catalogue; 8 no catalogue, or the download failed.\n",
+            {{"--wireless", "--yes", "--no-record", "--latest", "--all"}, {"--signature", "--version", "--device"}, 0, 1},
             RunUpdateCommand};
 }

@@ -3,6 +3,7 @@
 #include "devices/EmulatorState.h"
 #include "emulator/DefaultScenarioText.h"
 #include "emulator/EmulatorBackend.h"
+#include "emulator/MultiLinkEmulator.h"
 #include "emulator/ScenarioText.h"
 #include "hid/SystemDeviceChanges.h"
 #include "hid/SystemHidBackend.h"
@@ -58,6 +59,14 @@ bool DeviceAssembly::OpenEmulator(const DeviceChoice& choice, std::string& error
     if (!choice.statePath.empty() && !LoadEmulatorState(choice.statePath, scenario, error)) return false;
     scenario_ = scenario;
     statePath_ = choice.statePath;
+    if (!scenario.links.empty()) {
+        // Several keyboards and dongles: the first link is the one whose state is kept.
+        auto bus = std::make_unique<MultiLinkEmulator>(scenario);
+        emulator_ = &bus->Link(0);
+        changes_ = bus.get();
+        devices_ = std::move(bus);
+        return true;
+    }
     auto emulator = std::make_unique<EmulatorBackend>(std::move(scenario));
     emulator_ = emulator.get();
     changes_ = emulator_;

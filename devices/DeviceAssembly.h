@@ -37,7 +37,7 @@ public:
     // window receives WM_DEVICECHANGE). Open must have succeeded.
     DeviceChangeSource& DeviceChanges() { return *changes_; }
 
-    // The emulator, when emulating; else nullptr.
+    // The emulator, when emulating (with several links: the first); else nullptr.
     EmulatorBackend* Emulator() const { return emulator_; }
 
     // How fast time runs for the devices: the emulator's scale, 1 for real

@@ -8,16 +8,22 @@
 namespace {
 
 // Each product has a port of its own on the emulated bus, as if plugged
-// into the first two ports of the first root hub.
-std::string ProductPort(std::uint16_t productId) { return productId == KeyboardPid ? "1-1" : "1-2"; }
-
-std::vector<HidInterfaceInfo> ProductInterfaces(std::uint16_t productId)
+// into the first two ports of the first root hub, unless the scenario says.
+std::string ProductPort(const Scenario& scenario, std::uint16_t productId)
 {
+    const EmulatedDeviceSetup& setup = productId == KeyboardPid ? scenario.keyboard : scenario.dongle;
+    if (!setup.port.empty()) return setup.port;
+    return productId == KeyboardPid ? "1-1" : "1-2";
+}
+
+std::vector<HidInterfaceInfo> ProductInterfaces(const Scenario& scenario, std::uint16_t productId)
+{
+    const std::string& serial = productId == KeyboardPid ? scenario.keyboard.serial : scenario.dongle.serial;
     std::vector<HidInterfaceInfo> interfaces;
     for (int number = 0; number < 3; ++number) {
         char path[32];
         std::snprintf(path, sizeof path, "emu/%04x-%04x/mi_%02d", VendorId, productId, number);
-        interfaces.push_back(HidInterfaceInfo{path, VendorId, productId, number, ProductPort(productId)});
+        interfaces.push_back(HidInterfaceInfo{path, VendorId, productId, number, ProductPort(scenario, productId), serial});
     }
     return interfaces;
 }
@@ -57,7 +63,7 @@ std::vector<EmulatorBackend::ListedInterface> EmulatorBackend::ListedInterfaces(
     for (const auto product : {EmulatedProduct::Keyboard, EmulatedProduct::Dongle}) {
         if (!PresentLocked(product)) continue;
         const auto pid = product == EmulatedProduct::Keyboard ? KeyboardPid : DonglePid;
-        for (const auto& info : ProductInterfaces(pid))
+        for (const auto& info : ProductInterfaces(scenario_, pid))
             listed.push_back({info, InterfaceKey{static_cast<int>(IndexOf(product)), info.interfaceNumber}});
     }
     for (std::size_t i = 0; i < scenario_.unrelatedDevices.size(); ++i) {
@@ -210,7 +216,16 @@ std::string EmulatorBackend::PortOf(DeviceHandle handle)
     std::lock_guard lock(mutex_);
     const auto key = handles_.KeyOf(handle);
     if (!key || key->owner >= static_cast<int>(EmulatedProductCount)) return {};
-    return ProductPort(key->owner == static_cast<int>(IndexOf(EmulatedProduct::Keyboard)) ? KeyboardPid : DonglePid);
+    return ProductPort(scenario_, key->owner == static_cast<int>(IndexOf(EmulatedProduct::Keyboard)) ? KeyboardPid : DonglePid);
+}
+
+std::string EmulatorBackend::SerialOf(DeviceHandle handle)
+{
+    std::lock_guard lock(mutex_);
+    const auto key = handles_.KeyOf(handle);
+    if (!key || key->owner >= static_cast<int>(EmulatedProductCount)) return {};
+    return key->owner == static_cast<int>(IndexOf(EmulatedProduct::Keyboard)) ? scenario_.keyboard.serial
+                                                                               : scenario_.dongle.serial;
 }
 
 void EmulatorBackend::SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener)

@@ -49,8 +49,11 @@ public:
     // The emulator's own reasons: "the device was removed", "the handle is
     // not open", and the waits that ended first.
     HidFailure LastError(DeviceHandle handle) override;
-    // "1-1" for the keyboard, "1-2" for the dongle; empty for others.
+    // The scenario's port of the device ("1-1" for the keyboard, "1-2" for
+    // the dongle unless it names others); empty for others.
     std::string PortOf(DeviceHandle handle) override;
+    // The scenario's serial of the device; empty when it names none.
+    std::string SerialOf(DeviceHandle handle) override;
     // Removals and arrivals as devices leave and come back (restart,
     // replug, SetOnCable).
     void SetDeviceChangeListener(std::function<void(std::uint32_t eventCode)> listener) override;

@@ -39,6 +39,8 @@ struct EmulatedDeviceSetup {
     std::vector<std::uint8_t> flash;             // padded with 0xFF to flashSize
     std::optional<std::uint32_t> versionAfterRestart;  // comes back with this one
     bool permissionDenied = false;  // listed, but this user may not open it (no udev rule)
+    std::string port;               // where it is plugged in; empty: the link's own default
+    std::string serial;             // the USB serial number it reports; empty: none
 };
 
 // One emulated set-up, shared by tests, benchmarks and the demo.
@@ -58,4 +60,7 @@ struct Scenario {
     std::uint32_t radioHopUs = 0;
     std::vector<HidInterfaceInfo> unrelatedDevices;  // listed after ours, silent
     std::vector<FaultRule> faults;
+    // Further keyboards and dongles, each pair on a link of its own (its own
+    // clock, frames, faults and restarts), listed after this one's.
+    std::vector<Scenario> links;
 };

@@ -43,6 +43,18 @@ void AddDeviceKeys(std::map<std::string, Setter>& keys, const std::string& prefi
     keys[prefix + "permission_denied"] = [device](const std::string& v, Scenario& s, std::string& e) {
         return ParseYesNo(v, (s.*device).permissionDenied, e);
     };
+    keys[prefix + "port"] = [device](const std::string& v, Scenario& s, std::string& e) {
+        if (v.empty() || v.find_first_of(" \t/\\") != std::string::npos) {
+            e = "a port is one word, such as 1-4.2";
+            return false;
+        }
+        (s.*device).port = v;
+        return true;
+    };
+    keys[prefix + "serial"] = [device](const std::string& v, Scenario& s, std::string&) {
+        (s.*device).serial = v;
+        return true;
+    };
     keys[prefix + "version_after_restart"] = [device](const std::string& v, Scenario& s,
                                                       std::string& e) {
         std::uint32_t word = 0;
@@ -93,7 +105,22 @@ const std::map<std::string, Setter>& Keys()
     return keys;
 }
 
-bool ParseLine(const std::string& raw, Scenario& s, std::string& error)
+// A further link: the devices set up so far, without what belongs to the
+// first link alone (its faults, unrelated devices, ports and serials).
+Scenario NextLink(const Scenario& first)
+{
+    Scenario link = first;
+    link.links.clear();
+    link.faults.clear();
+    link.unrelatedDevices.clear();
+    for (EmulatedDeviceSetup* device : {&link.keyboard, &link.dongle}) {
+        device->port.clear();
+        device->serial.clear();
+    }
+    return link;
+}
+
+bool ParseLine(const std::string& raw, Scenario& first, std::string& error)
 {
     const std::string line = Trim(raw.substr(0, raw.find('#')));
     if (line.empty()) return true;
@@ -103,6 +130,21 @@ bool ParseLine(const std::string& raw, Scenario& s, std::string& error)
         return false;
     }
     const std::string key = Trim(line.substr(0, equals));
+    if (key == "link") {
+        if (Trim(line.substr(equals + 1)) != "next") {
+            error = "link takes one value: next";
+            return false;
+        }
+        // Each link is a pair of devices with a thread and two flashes of its own.
+        if (first.links.size() >= MaxFurtherLinks) {
+            error = "at most " + std::to_string(MaxFurtherLinks) + " further links";
+            return false;
+        }
+        first.links.push_back(NextLink(first));
+        return true;
+    }
+    // Keys after a `link = next` line set that link up.
+    Scenario& s = first.links.empty() ? first : first.links.back();
     const auto setter = Keys().find(key);
     if (setter == Keys().end()) {
         error = "unknown key '" + key + "'";

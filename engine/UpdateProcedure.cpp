@@ -32,8 +32,11 @@ UpdateResult UpdateProcedure::Run(const UpdateJob& job)
     stageShown_ = -1;
     restartSent_ = false;
     DeviceHandle device = job.device;
-    // Where it is plugged in: a device unplugged on the way must come back there.
-    const std::string port = hid_.PortOf(device);
+    // Where it is plugged in: a device unplugged on the way, or restarted,
+    // must come back there (with the same serial, where it has one).
+    port_ = hid_.PortOf(device);
+    serial_ = hid_.SerialOf(device);
+    const std::string& port = port_;
     UpdateOutcome outcome = WriteAndRestart(ctx, job, device);
     while (outcome == UpdateOutcome::Unplugged) {
         hid_.CloseHandle(device);
@@ -165,7 +168,7 @@ DeviceHandle UpdateProcedure::AwaitReplug(const UpdateJob& job, const std::strin
     while (surface_.NowMs() - start < ReplugWaitLimitMs) {
         surface_.Sleep(ReturnPauseMs);
         DeviceHandle device;
-        hid_.FindDeviceAt(device, VendorId, CableProduct(job), port);
+        hid_.FindDeviceAt(device, VendorId, CableProduct(job), port, serial_);
         if (device == kNoDevice) continue;
         // Listed is not answering: a device just plugged in may not answer yet.
         const bool answers = job.route == Route::Wireless ? QueryKeyboardLink(hid_, device) != 0
@@ -186,7 +189,8 @@ UpdateResult UpdateProcedure::AwaitDevice(const UpdateJob& job)
     while (surface_.NowMs() - start < ReturnWaitLimitMs) {
         surface_.Sleep(ReturnPauseMs);
         DeviceHandle device;
-        hid_.FindDevice(device, VendorId, CableProduct(job));
+        // Never the first of its product: another keyboard may be attached too.
+        hid_.FindDeviceAt(device, VendorId, CableProduct(job), port_, serial_);
         if (device == kNoDevice) continue;
         if (job.route == Route::Wireless && QueryKeyboardLink(hid_, device) == 0) {
             hid_.CloseHandle(device);

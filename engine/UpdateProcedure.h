@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string>
 
 #include "engine/UpdateOutcome.h"
 #include "engine/UpdateSurface.h"
@@ -89,4 +88,6 @@ private:
     UpdateTarget target_ = UpdateTarget::KeyboardOnCable;  // the running job's
     int stageShown_ = -1;                  // stage * 1000 + percent last shown
     bool restartSent_ = false;             // the running job's device was told to restart
+    std::string port_;                     // where the running job's device is plugged in; "" unknown
+    std::string serial_;                   // its serial number; "" when it reports none
 };

@@ -28,7 +28,8 @@ int CHid::FindDevice(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t
     return FindDeviceAt(handle, vendorId, productId, std::string());
 }
 
-int CHid::FindDeviceAt(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId, const std::string& port)
+int CHid::FindDeviceAt(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId, const std::string& port,
+                       const std::string& serial)
 {
     handle = kNoDevice;
     const auto vendor = static_cast<std::uint16_t>(vendorId & 0xFFFF);
@@ -46,12 +47,40 @@ int CHid::FindDeviceAt(DeviceHandle& handle, std::uint32_t vendorId, std::uint32
         if (!IsUpdateInterface(info) || info.vendorId != vendor || info.productId != product)
             continue;
         if (!port.empty() && !info.port.empty() && info.port != port) continue;
+        // Another device of the same product plugged into that port since is not the one.
+        if (!serial.empty() && !info.serial.empty() && info.serial != serial) continue;
         DeviceHandle opened = backend_.Open(info.path);
         if (opened == kNoDevice) continue;
         handle = opened;
         return 1;
     }
     return 0;
+}
+
+std::vector<HidInterfaceInfo> CHid::ListDevices(std::uint32_t vendorId, std::uint32_t productId)
+{
+    const auto vendor = static_cast<std::uint16_t>(vendorId & 0xFFFF);
+    const auto product = static_cast<std::uint16_t>(productId & 0xFFFF);
+    std::vector<HidInterfaceInfo> interfaces = backend_.Enumerate();
+    const std::size_t limit = std::min<std::size_t>(interfaces.size(), ScanLimit);
+    std::vector<HidInterfaceInfo> listed;
+    for (std::size_t index = 0; index < limit; ++index) {
+        const HidInterfaceInfo& info = interfaces[index];
+        if (!IsUpdateInterface(info) || info.vendorId != vendor || (product != 0 && info.productId != product))
+            continue;
+        // hidapi lists a node once per top-level collection, Windows a path per collection.
+        const auto same = [&info](const HidInterfaceInfo& seen) {
+            return info.port.empty() ? seen.path == info.path : seen.port == info.port;
+        };
+        if (std::none_of(listed.begin(), listed.end(), same)) listed.push_back(info);
+    }
+    return listed;
+}
+
+int CHid::OpenListed(DeviceHandle& handle, const HidInterfaceInfo& listed)
+{
+    handle = backend_.Open(listed.path);
+    return handle != kNoDevice ? 1 : 0;
 }
 
 int CHid::WriteReport(DeviceHandle handle, const std::uint8_t* report, std::size_t length)
@@ -84,3 +113,5 @@ bool CHid::DeviceGone(DeviceHandle handle)
 }
 
 std::string CHid::PortOf(DeviceHandle handle) { return handle == kNoDevice ? std::string() : backend_.PortOf(handle); }
+
+std::string CHid::SerialOf(DeviceHandle handle) { return handle == kNoDevice ? std::string() : backend_.SerialOf(handle); }

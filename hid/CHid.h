@@ -2,10 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hid/DeviceHandle.h"
 
 class HidBackend;
+struct HidInterfaceInfo;
 
 // Device access: finds a keyboard's or dongle's update interface and moves
 // one 64-byte report at a time with bounded waits. Holds no state of its
@@ -27,9 +29,25 @@ public:
     int FindDevice(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId);
 
     // The same search, limited to a device plugged into USB `port` (as
-    // HidInterfaceInfo names it). An empty `port`, or a system that does
-    // not tell ports, searches as FindDevice does.
-    int FindDeviceAt(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId, const std::string& port);
+    // HidInterfaceInfo names it) and, where both it and `serial` are known,
+    // reporting that serial number. An empty `port` or `serial`, or a
+    // system that does not tell them, searches as FindDevice does.
+    int FindDeviceAt(DeviceHandle& handle, std::uint32_t vendorId, std::uint32_t productId, const std::string& port,
+                     const std::string& serial = {});
+
+    // The serial number of the handle's device; empty when it reports none.
+    std::string SerialOf(DeviceHandle handle);
+
+    // Every attached device's update interface whose vendor and product
+    // match (on their low 16 bits; product 0 matches any of the vendor's),
+    // by FindDevice's rules (the first ScanLimit interfaces, interface 2),
+    // in enumeration order, each device once (one entry per port, or per
+    // path where the system tells no port).
+    std::vector<HidInterfaceInfo> ListDevices(std::uint32_t vendorId, std::uint32_t productId);
+
+    // Opens a device ListDevices listed; 1 with `handle` open, else 0 with
+    // handle = kNoDevice.
+    int OpenListed(DeviceHandle& handle, const HidInterfaceInfo& listed);
 
     // True when the handle's last write or read failed because its device
     // has left the bus, not because it refused or was slow.

@@ -30,6 +30,7 @@ public:
     }
     bool PermissionDenied(const std::string& path) override { return inner_.PermissionDenied(path); }
     std::string PortOf(DeviceHandle handle) override { return inner_.PortOf(handle); }
+    std::string SerialOf(DeviceHandle handle) override { return inner_.SerialOf(handle); }
     NodeAccess AccessOf(const std::string& path) override { return inner_.AccessOf(path); }
     void Close(DeviceHandle handle) override { inner_.Close(handle); }
     HidFailure LastError(DeviceHandle handle) override { return inner_.LastError(handle); }

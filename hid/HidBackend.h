@@ -14,12 +14,13 @@
 struct HidInterfaceInfo {
     HidInterfaceInfo() = default;
     HidInterfaceInfo(std::string path_, std::uint16_t vendorId_, std::uint16_t productId_, int interfaceNumber_,
-                     std::string port_ = {})
+                     std::string port_ = {}, std::string serial_ = {})
         : path(std::move(path_)),
           vendorId(vendorId_),
           productId(productId_),
           interfaceNumber(interfaceNumber_),
-          port(std::move(port_))
+          port(std::move(port_)),
+          serial(std::move(serial_))
     {
     }
 
@@ -31,6 +32,9 @@ struct HidInterfaceInfo {
     // ("1-4.2" on Linux); empty when the system does not tell. A device
     // that comes back to the same port is the same device.
     std::string port;
+    // The serial number the device reports in its USB descriptor (UTF-8);
+    // empty when it reports none.
+    std::string serial;
 };
 
 // Device-change notice codes delivered to the dialog (by a DeviceChangeSource).
@@ -97,6 +101,15 @@ public:
     // The USB port of the device an open handle is on (HidInterfaceInfo's
     // `port` when it was opened); empty when unknown or not open.
     virtual std::string PortOf(DeviceHandle handle)
+    {
+        (void)handle;
+        return {};
+    }
+
+    // The serial number the device of an open handle reports
+    // (HidInterfaceInfo's `serial`); empty when it reports none or the
+    // handle is not open.
+    virtual std::string SerialOf(DeviceHandle handle)
     {
         (void)handle;
         return {};

@@ -133,6 +133,7 @@ std::string RecordTailText(const UpdateRecord& record)
     std::ostringstream out;
     out << "version-before " << Hex(record.versionBefore, 8) << '\n';
     out << "ended " << (record.ended.empty() ? "-" : record.ended) << '\n';
+    if (!record.address.empty()) out << "address " << Escape(record.address) << '\n';
     const RecordSummary& sum = record.summary;
     out << "summary compared " << sum.blocksCompared << " erased " << sum.blocksErased << " written "
         << sum.blocksWritten << " retries " << sum.retries << " timeouts " << sum.timeouts << '\n';
@@ -478,6 +479,9 @@ constexpr TailFact TailFacts[] = {
          return !value.empty() && value.size() <= 32;
      }},
     {"summary", [](std::string_view value, UpdateRecord& record) { return ReadSummary(value, record.summary); }},
+    {"address", [](std::string_view value, UpdateRecord& record) {
+         return Unescape(value, record.address) && !record.address.empty() && record.address.size() <= 1024;
+     }},
 };
 
 bool ReadTailFact(std::string_view line, UpdateRecord& record)

@@ -79,6 +79,9 @@ struct UpdateRecord {
     std::vector<std::uint16_t> blockCrcs;  // one per BlockSize bytes of the image, the last maybe shorter
     std::vector<RecordedInterface> devices;  // present when the request began
     std::uint32_t versionBefore = 0;  // 0: the device was not asked
+    // Where the device was plugged in ("1-4.2") when several the file was
+    // for were attached; empty otherwise, and in an older record.
+    std::string address;
     std::vector<RecordEvent> events;
     RecordSummary summary;
     UpdateOutcome outcome = UpdateOutcome::None;

@@ -107,6 +107,7 @@ void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersi
     record_.outcome = outcome;
     record_.reportedVersion = reportedVersion;
     record_.ended = UtcNow();
+    record_.address = address_;
     sink_.Append(RecordTailText(record_));
     sink_.End(true);
     record_ = UpdateRecord();

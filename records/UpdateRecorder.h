@@ -50,6 +50,13 @@ public:
     void SetChunkRetryLimit(std::uint32_t limit) { chunkRetryLimit_ = limit; }
     // The devices are the built-in emulator.
     void SetEmulated(bool emulated) { emulated_ = emulated; }
+    // Where the device is plugged in, when several the file is for are
+    // attached: each record then names it. Empty: none.
+    void SetDeviceAddress(std::string address)
+    {
+        std::lock_guard lock(mutex_);
+        address_ = std::move(address);
+    }
 
     // How the devices attached when a request starts are listed: the
     // record's header names them. Without it, the last listing that came
@@ -87,6 +94,7 @@ private:
     RecordSink& sink_;
     std::atomic<std::uint32_t> chunkRetryLimit_{0};
     std::atomic<bool> emulated_{false};
+    std::string address_;  // under mutex_
     std::function<std::vector<HidInterfaceInfo>()> listAttached_;
     std::mutex mutex_;
     bool active_ = false;  // under mutex_: from a request's start to its end

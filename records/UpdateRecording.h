@@ -32,6 +32,8 @@ public:
     void SetChunkRetryLimit(std::uint32_t limit) { recorder_.SetChunkRetryLimit(limit); }
     // The devices are the built-in emulator: the records say so.
     void SetEmulated(bool emulated) { recorder_.SetEmulated(emulated); }
+    // The device's address, when several are attached: the records name it.
+    void SetDeviceAddress(std::string address) { recorder_.SetDeviceAddress(std::move(address)); }
 
 private:
     // The record's text goes compressed into a draft of the store's.

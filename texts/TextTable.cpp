@@ -139,6 +139,13 @@ const std::map<int, Entry>& Table()
          {"%s在 10 分钟内没有重新插入，更新已停止。在再次运行更新之前%s可能无法使用。\n",
           "The %s was not plugged in again within 10 minutes. The update was stopped: the %s may not work "
           "until the update is run again.\n"}},
+        // Several devices in one update.
+        {TextKeyboardsOnCables, {"%u 个键盘（通过 USB 线）：%s", "%u keyboards on their USB cables: %s"}},
+        {TextKeyboardsThroughDongles,
+         {"%u 个键盘（通过接收器）：%s", "%u keyboards through their dongles: %s"}},
+        {TextDonglesThemselves, {"%u 个接收器：%s", "%u dongles: %s"}},
+        {TextAddressSeparator, {"、", ", "}},
+        {TextDevicesDone, {"已完成 %u / %u 个设备", "%u of %u devices done"}},
     };
     return table;
 }

@@ -69,6 +69,13 @@ inline constexpr int TextSignatureUnreadable = 85;  // %s the signature file and
 // A device unplugged during an update.
 inline constexpr int TextUnpluggedDuringUpdate = 86;  // %s the device (TextTheKeyboard or TextTheDongle)
 inline constexpr int TextUnpluggedNotBack = 87;       // %s the device, %s the keyboard or the dongle again
+// Several devices in one update: what the confirmation's second line names
+// (after TextWritesInto), and the status line's count.
+inline constexpr int TextKeyboardsOnCables = 93;       // %u how many, %s their addresses
+inline constexpr int TextKeyboardsThroughDongles = 94; // %u how many, %s the dongles' addresses
+inline constexpr int TextDonglesThemselves = 95;       // %u how many, %s their addresses
+inline constexpr int TextAddressSeparator = 96;        // between two addresses
+inline constexpr int TextDevicesDone = 97;             // %u done, %u in all
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

@@ -10,7 +10,10 @@
 #include "texts/TextTable.h"
 #include "ui/StatusTexts.h"
 #include "ui/Utf16Units.h"
+#include "ui/SeveralDevicesSurface.h"
 #include "ui/WindowUpdateSurface.h"
+
+#include <thread>
 
 namespace {
 
@@ -358,6 +361,7 @@ void CUpdateDlg::AnswerRequest(const std::shared_ptr<UpdateRequest>& request, co
         return;
     }
     deviceVersion_ = answer.version;
+    FindMoreDevices(*request, answer.device);
     const int reply = updateServices_->MessageBox(this, ConfirmationText(*request) + SignerLine(*request) +
                                                                   (requestNote_.empty() ? "" : requestNote_ + "\n"),
                                                   LoadText(TextTitle), MsgButtons::OkCancel, MessageKind::Question);
@@ -375,9 +379,24 @@ std::string CUpdateDlg::ConfirmationText(const UpdateRequest& request)
 {
     // The versions first, then what will be written and how.
     const UpdateTarget target = TargetOf(request.ChosenRoute(), request.Header().filePid());
-    return ::ConfirmationText(LoadText(TextFirmwareVersion), request.Header().versionWord(), LoadText(TextCurrentIs),
-                              deviceVersion_) +
-           TargetLine(ui_.UserUiLanguage(), target);
+    const std::string versions = ::ConfirmationText(LoadText(TextFirmwareVersion), request.Header().versionWord(),
+                                                    LoadText(TextCurrentIs), deviceVersion_);
+    if (moreDevices_.empty()) return versions + TargetLine(ui_.UserUiLanguage(), target);
+    std::vector<std::string> addresses{firstAddress_};
+    for (const HidInterfaceInfo& info : moreDevices_) addresses.push_back(info.port);
+    return versions + SeveralTargetsLine(ui_.UserUiLanguage(), target, addresses);
+}
+
+void CUpdateDlg::FindMoreDevices(const UpdateRequest& request, DeviceHandle device)
+{
+    moreDevices_.clear();
+    firstAddress_ = CHid(*updateDevices_).PortOf(device);
+    if (firstAddress_.empty()) return;  // nothing tells one device from another
+    const std::uint16_t cable = request.ChosenRoute() == Route::Wireless
+                                    ? DonglePid
+                                    : static_cast<std::uint16_t>(request.Header().filePid() & 0xFFFF);
+    for (const HidInterfaceInfo& info : hid_.ListDevices(VendorId, cable))
+        if (!info.port.empty() && info.port != firstAddress_) moreDevices_.push_back(info);
 }
 
 // Under the confirmation: who signed the file, from its trusted comment.
@@ -441,14 +460,54 @@ void CUpdateDlg::RunUpdate(const UpdateJob& job)
         EndUpdate();
         return;
     }
-    WindowUpdateSurface surface(*updateServices_, this, IDC_PROGRESS);
-    CHid hid(*updateDevices_);
-    UpdateProcedure procedure(hid, surface);
-    const UpdateResult result = procedure.Run(job);
+    UpdateResult result;
+    if (moreDevices_.empty()) {
+        WindowUpdateSurface surface(*updateServices_, this, IDC_PROGRESS);
+        CHid hid(*updateDevices_);
+        UpdateProcedure procedure(hid, surface);
+        result = procedure.Run(job);
+    } else {
+        result = RunSeveral(job);
+    }
     if (result.outcome == UpdateOutcome::Succeeded || result.outcome == UpdateOutcome::VersionMismatch)
         reportedVersion_ = result.reportedVersion;
     EndUpdate();
     SetOutcome(result.outcome);  // last: whoever sees it change finds the dialog handed back
+}
+
+UpdateResult CUpdateDlg::RunSeveral(const UpdateJob& job)
+{
+    std::vector<std::string> addresses{firstAddress_};
+    for (const HidInterfaceInfo& info : moreDevices_) addresses.push_back(info.port);
+    DevicesOnOneBar bar(*updateServices_, this, IDC_PROGRESS, addresses);
+    bar.ShowStatus();
+    std::vector<UpdateResult> results(addresses.size());
+    UpdateJob each = job;
+    each.beforeResult = nullptr;  // the sleep hold lasts until the last one ends
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < addresses.size(); ++i) {
+        // The dialog's own devices: the update's record follows the request's device.
+        others.emplace_back([this, &bar, &results, each, i] {
+            CHid hid(hid_.Backend());
+            UpdateJob mine = each;
+            if (hid.OpenListed(mine.device, moreDevices_[i - 1]) == 0) {
+                results[i] = {UpdateOutcome::Unplugged, 0};  // gone since the request
+            } else {
+                UpdateProcedure procedure(hid, bar.Surface(i));
+                results[i] = procedure.Run(mine);
+            }
+            bar.Done(i);
+        });
+    }
+    CHid hid(*updateDevices_);
+    UpdateProcedure procedure(hid, bar.Surface(0));
+    results[0] = procedure.Run(each);
+    bar.Done(0);
+    for (std::thread& other : others) other.join();
+    // The dialog's outcome: the first device that did not end well, else the request's device's.
+    for (const UpdateResult& result : results)
+        if (result.outcome != UpdateOutcome::Succeeded) return {result.outcome, results[0].reportedVersion};
+    return results[0];
 }
 
 void CUpdateDlg::DeviceWorkOver()

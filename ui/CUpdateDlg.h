@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/UpdateOutcome.h"
 #include "engine/UpdateProcedure.h"
 #include "hid/CHid.h"
+#include "hid/HidBackend.h"
 #include "image/FirmwareHeader.h"
 #include "trust/FirmwareTrust.h"
 #include "ui/DialogPhase.h"
@@ -150,6 +152,13 @@ private:
     void LaunchWorker(const UpdateRequest& request, DeviceHandle device);
     void HandControlsToWorker();
     void StartWorker(const UpdateRequest& request, DeviceHandle device);
+    // Several devices the file is for on the route (keyboards on their
+    // cables, or dongles): the others than the one the request opened, by
+    // their ports, into moreDevices_. None on a system that tells no ports.
+    void FindMoreDevices(const UpdateRequest& request, DeviceHandle device);
+    // All of them at once, each on a thread and a handle of its own; the
+    // request's device on the worker, through the update's channel.
+    UpdateResult RunSeveral(const UpdateJob& job);
 
     // The end of an update, on the worker: the dialog back to the user.
     void EndUpdate();
@@ -176,6 +185,9 @@ private:
     std::shared_ptr<UpdateRequest> request_;
     std::atomic<ThreadHandle> requestThread_{kNoThread};
     std::uint32_t deviceVersion_ = 0;
+    // Set on the UI thread when a request is answered, read by its worker.
+    std::string firstAddress_;                  // the request's device's port
+    std::vector<HidInterfaceInfo> moreDevices_;  // empty: the one device, as always
     std::atomic<ThreadHandle> worker_{kNoThread};
     std::atomic<UpdateOutcome> outcome_{UpdateOutcome::None};
     std::atomic<std::uint32_t> reportedVersion_{0};

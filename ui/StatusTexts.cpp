@@ -41,3 +41,16 @@ std::string TargetLine(std::uint16_t uiLanguage, UpdateTarget target)
     if (target == UpdateTarget::Dongle) what = TextDongleItself;
     return Format(LoadText(uiLanguage, TextWritesInto).c_str(), LoadText(uiLanguage, what).c_str());
 }
+
+std::string SeveralTargetsLine(std::uint16_t uiLanguage, UpdateTarget target, const std::vector<std::string>& addresses)
+{
+    int what = TextKeyboardsOnCables;
+    if (target == UpdateTarget::KeyboardThroughDongle) what = TextKeyboardsThroughDongles;
+    if (target == UpdateTarget::Dongle) what = TextDonglesThemselves;
+    std::string joined;
+    for (const std::string& address : addresses)
+        joined += (joined.empty() ? "" : LoadText(uiLanguage, TextAddressSeparator)) + address;
+    const std::string many = Format(LoadText(uiLanguage, what).c_str(), static_cast<unsigned>(addresses.size()),
+                                    joined.c_str());
+    return Format(LoadText(uiLanguage, TextWritesInto).c_str(), many.c_str());
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/UpdateStage.h"
 
@@ -14,6 +15,11 @@ std::string StageWords(std::uint16_t uiLanguage, UpdateStage stage, UpdateTarget
 // "The keyboard was unplugged during the update. Plug it in again: the
 // update goes on." (the dongle's, when the device on the cable is the dongle).
 std::string UnpluggedText(std::uint16_t uiLanguage, UpdateTarget target);
+
+// The confirmation's line for several devices of one route: "This writes
+// into 2 keyboards on their USB cables: 1-4.1, 1-4.2.\n" (through their
+// dongles, or the dongles themselves, by `target`).
+std::string SeveralTargetsLine(std::uint16_t uiLanguage, UpdateTarget target, const std::vector<std::string>& addresses);
 
 // The confirmation's line that names what will be written and how ("This
 // writes into the keyboard, through the dongle.\n").

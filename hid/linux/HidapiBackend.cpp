@@ -31,13 +31,11 @@ std::mutex& HidapiSharedStateLock()
     return lock;
 }
 
-// hidapi's per-device error text (wide) as UTF-8; the system's own text
-// for errno when hidapi has none to give.
-std::string DeviceErrorText(hid_device* device, int savedErrno)
+// A wide string of hidapi's (UTF-32 on Linux) as UTF-8; "" for none.
+std::string WideText(const wchar_t* text)
 {
-    const wchar_t* text = hid_error(device);
-    if (text == nullptr || std::wcscmp(text, L"Success") == 0) return std::strerror(savedErrno);
     std::string utf8;
+    if (text == nullptr) return utf8;
     for (; *text != L'\0'; ++text) {
         const auto c = static_cast<std::uint32_t>(*text);
         if (c < 0x80) {
@@ -59,6 +57,15 @@ std::string DeviceErrorText(hid_device* device, int savedErrno)
     return utf8;
 }
 
+// hidapi's per-device error text (wide) as UTF-8; the system's own text
+// for errno when hidapi has none to give.
+std::string DeviceErrorText(hid_device* device, int savedErrno)
+{
+    const wchar_t* text = hid_error(device);
+    if (text == nullptr || std::wcscmp(text, L"Success") == 0) return std::strerror(savedErrno);
+    return WideText(text);
+}
+
 const char* const NotOpen = "the handle is not open";
 
 // Why a call on an open device failed: gone from the bus, or refused.
@@ -78,6 +85,7 @@ struct HidapiBackend::State {
         hid_device* device = nullptr;
         std::string path;
         std::string port;
+        std::string serial;
     };
     std::map<DeviceHandle, Opened> devices;
     DeviceHandle nextHandle = 1;
@@ -117,7 +125,8 @@ std::vector<HidInterfaceInfo> HidapiBackend::Enumerate()
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* info = list; info != nullptr; info = info->next) {
         const std::string path = info->path ? info->path : "";
-        result.push_back({path, info->vendor_id, info->product_id, info->interface_number, UsbPortOfHidraw(path)});
+        result.push_back({path, info->vendor_id, info->product_id, info->interface_number, UsbPortOfHidraw(path),
+                          WideText(info->serial_number)});
     }
     hid_free_enumeration(list);
     return result;
@@ -132,9 +141,12 @@ DeviceHandle HidapiBackend::Open(const std::string& path)
     }
     if (device == nullptr) return kNoDevice;
     std::string port = UsbPortOfHidraw(path);
+    // hidraw's hidapi reads the serial from sysfs, not from the device.
+    wchar_t serial[128] = {};
+    const bool hasSerial = hid_get_serial_number_string(device, serial, sizeof serial / sizeof serial[0]) == 0;
     std::lock_guard lock(state_->mutex);
     DeviceHandle handle = state_->nextHandle++;
-    state_->devices[handle] = {device, path, std::move(port)};
+    state_->devices[handle] = {device, path, std::move(port), hasSerial ? WideText(serial) : std::string()};
     return handle;
 }
 
@@ -219,6 +231,13 @@ std::string HidapiBackend::PortOf(DeviceHandle handle)
     std::lock_guard lock(state_->mutex);
     const auto it = state_->devices.find(handle);
     return it == state_->devices.end() ? std::string() : it->second.port;
+}
+
+std::string HidapiBackend::SerialOf(DeviceHandle handle)
+{
+    std::lock_guard lock(state_->mutex);
+    const auto it = state_->devices.find(handle);
+    return it == state_->devices.end() ? std::string() : it->second.serial;
 }
 
 bool HidapiBackend::PermissionDenied(const std::string& path)

@@ -25,6 +25,7 @@ public:
     HidFailure LastError(DeviceHandle handle) override;
     // The USB port path read from sysfs when the handle was opened.
     std::string PortOf(DeviceHandle handle) override;
+    std::string SerialOf(DeviceHandle handle) override;
 
 private:
     struct State;

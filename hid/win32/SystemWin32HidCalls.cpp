@@ -119,3 +119,8 @@ BOOL SystemWin32HidCalls::GetOverlappedResult(HANDLE file, OVERLAPPED* overlappe
 BOOL SystemWin32HidCalls::CancelIoEx(HANDLE file, OVERLAPPED* overlapped) { return ::CancelIoEx(file, overlapped); }
 
 BOOL SystemWin32HidCalls::CloseHandle(HANDLE object) { return ::CloseHandle(object); }
+
+BOOLEAN SystemWin32HidCalls::HidD_GetSerialNumberString(HANDLE device, PVOID buffer, ULONG length)
+{
+    return ::HidD_GetSerialNumberString(device, buffer, length);
+}

@@ -37,13 +37,26 @@ Win32HidBackend::Win32HidBackend(Win32HidCalls& calls) : calls_(calls), pending_
 
 Win32HidBackend::~Win32HidBackend() = default;
 
+namespace {
+
+// The serial number the device reports; "" for none. A USB string holds at
+// most 126 UTF-16 units; one more for the terminating zero.
+std::string SerialNumber(Win32HidCalls& calls, HANDLE device)
+{
+    wchar_t serial[128] = {};
+    if (!calls.HidD_GetSerialNumberString(device, serial, sizeof serial - sizeof serial[0])) return {};
+    return Utf8FromWide(serial);
+}
+
+}  // namespace
+
 std::vector<HidInterfaceInfo> Win32HidBackend::Enumerate()
 {
     std::vector<HidInterfaceInfo> found;
-    WalkHidInterfaces(calls_, [&found](const OpenedHidInterface& opened) {
+    WalkHidInterfaces(calls_, [this, &found](const OpenedHidInterface& opened) {
         if (opened.attributesRead)
             found.push_back({Utf8FromWide(opened.path), opened.attributes.VendorID, opened.attributes.ProductID, 2,
-                             Utf8FromWide(opened.port)});
+                             Utf8FromWide(opened.port), SerialNumber(calls_, opened.handle)});
         return InterfaceVerdict::Close;
     });
     return found;

@@ -36,6 +36,15 @@ public:
     virtual BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data) = 0;
     virtual BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) = 0;
     virtual NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA data, HIDP_CAPS* caps) = 0;
+    // The serial number string (UTF-16, `length` bytes of buffer). A played
+    // device reports none unless its test says otherwise.
+    virtual BOOLEAN HidD_GetSerialNumberString(HANDLE device, PVOID buffer, ULONG length)
+    {
+        (void)device;
+        (void)buffer;
+        (void)length;
+        return FALSE;
+    }
 
     // Files and overlapped I/O.
     virtual HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition,
@@ -63,6 +72,7 @@ public:
     BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data) override;
     BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) override;
     NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA data, HIDP_CAPS* caps) override;
+    BOOLEAN HidD_GetSerialNumberString(HANDLE device, PVOID buffer, ULONG length) override;
     HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition,
                        DWORD flags) override;
     BOOL WriteFile(HANDLE file, const void* bytes, DWORD length, OVERLAPPED* overlapped) override;

@@ -56,4 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"SigtermEndsItAtOnce", {SIGTERM}, -1, SIGTERM, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// With --all, Ctrl+C is asked once for all the devices being written: one
+// warning, and every update goes on to its end; a second ends them all.
+TEST(InterruptAll, OneQuestionForEveryDevice)
+{
+    TempDir dir;
+    const std::string scenario = dir.Write("slow.scn", "time.scale = 0.05\nlatency.report_us = 4000\nseed = 7\n"
+                                                       "dongle.cable = no\nlink = next\nlink = next\n");
+    const std::string firmware = dir.Write("fw.dat", FirmwareFile(105, 0, 0x7A11, SampleImage(16 * 4096)));
+    const std::vector<std::string> args{"--emulate=" + scenario, "update", firmware, "--yes", "--all", "--no-record"};
+
+    const CliResult once = RunCliSignalling(args, {{"LANG", "en_US.UTF-8"}}, "progress", {SIGINT});
+    EXPECT_EQ(once.status, 0) << once.err;
+    EXPECT_EQ(Count(once.err, Warning), 1u) << once.err;
+    EXPECT_EQ(Count(once.out, "done: the device now runs firmware 1.05\n"), 3u) << once.out;
+
+    const CliResult twice = RunCliSignalling(args, {{"LANG", "en_US.UTF-8"}}, "progress", {SIGINT, SIGINT});
+    EXPECT_EQ(twice.signal, SIGINT) << twice.err;
+    EXPECT_EQ(Count(twice.err, Warning), 1u) << twice.err;
+}
+
 }  // namespace

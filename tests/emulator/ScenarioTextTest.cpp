@@ -88,6 +88,8 @@ TEST(ScenarioText, ErrorsNameTheirLineAndLeaveTheScenarioAlone)
         {"fault = drop_reply at=0", "line 1: at must be at least 1"},
         {"fault = drop_reply at=1 device=mouse", "line 1: unknown device 'mouse'"},
         {"unrelated = 0x1234", "line 1: expected VID:PID or VID:PID:INTERFACE, got '0x1234'"},
+        {"link = 2", "line 1: link takes one value: next"},
+        {"link = next\nkeyboard.port = 1 2", "line 2: a port is one word, such as 1-4.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -115,4 +117,36 @@ TEST(ScenarioText, DefaultScenarioFileLoads)
 
     EXPECT_FALSE(LoadScenarioFile("/nonexistent/x.scn", s, error));
     EXPECT_EQ(error, "cannot open /nonexistent/x.scn");
+}
+
+// Further links start from the first one's settings so far, without what is
+// the first one's alone; the keys after a link line set that link up.
+TEST(ScenarioText, FurtherLinks)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(ParseScenarioText("keyboard.version = 1.04\nkeyboard.serial = KB-1\nkeyboard.port = 2-1\n"
+                                  "fault = drop_reply at=3\nlink = next\ndongle.cable = no\nkeyboard.serial = KB-2\n"
+                                  "link = next\nkeyboard.version = 1.07\n",
+                                  s, error))
+        << error;
+    EXPECT_EQ(s.keyboard.serial, "KB-1");
+    EXPECT_EQ(s.keyboard.port, "2-1");
+    EXPECT_TRUE(s.dongle.onCable);
+    EXPECT_EQ(s.faults.size(), 1u);
+    ASSERT_EQ(s.links.size(), 2u);
+    EXPECT_EQ(s.links[0].keyboard.version, 0x0068u);  // the first's, from before the line
+    EXPECT_EQ(s.links[0].keyboard.serial, "KB-2");
+    EXPECT_EQ(s.links[0].keyboard.port, "");           // its own default port
+    EXPECT_FALSE(s.links[0].dongle.onCable);
+    EXPECT_TRUE(s.links[0].faults.empty());
+    EXPECT_EQ(s.links[1].keyboard.version, 0x006Bu);
+    EXPECT_EQ(s.links[1].keyboard.serial, "");
+    EXPECT_TRUE(s.links[1].dongle.onCable);
+    std::string many;
+    for (std::size_t i = 0; i <= MaxFurtherLinks; ++i) many += "link = next\n";
+    Scenario t;
+    EXPECT_FALSE(ParseScenarioText(many, t, error));
+    EXPECT_EQ(error, "line 64: at most 63 further links");
+    EXPECT_TRUE(t.links.empty());
 }

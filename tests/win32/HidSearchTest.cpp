@@ -178,13 +178,16 @@ TEST(Win32HidSearch, EnumerateListsTaggedInterfacesWithTheirIdsAsInterfaceTwo)
 {
     PlayedEnumeration calls({{0, Path(L"kbd")}, {1, Path(L"other", L"mi_00")}, {2, Path(L"dongle"), 0x4B3D, 0x7A17},
                              {3, Path(L"broken"), 0x4B3D, 0x7A11, false, true}, {4, Path(L"after")}});
+    calls.serials[2] = L"DG-\u00e9 42";  // HidD_GetSerialNumberString's UTF-16, listed as UTF-8
     Win32HidBackend backend(calls);
     const std::vector<HidInterfaceInfo> listed = backend.Enumerate();
     ASSERT_EQ(listed.size(), 2u);  // the failed detail read at index 3 ends the list
     EXPECT_EQ(listed[0].path, NarrowPath(L"kbd"));
     EXPECT_EQ(listed[0].productId, 0x7A11);
+    EXPECT_EQ(listed[0].serial, "");
     EXPECT_EQ(listed[1].path, NarrowPath(L"dongle"));
     EXPECT_EQ(listed[1].productId, 0x7A17);
+    EXPECT_EQ(listed[1].serial, "DG-\xc3\xa9 42");
     for (const HidInterfaceInfo& info : listed) {
         EXPECT_EQ(info.vendorId, 0x4B3D);
         EXPECT_EQ(info.interfaceNumber, CHid::UpdateInterface);

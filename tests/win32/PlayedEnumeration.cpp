@@ -1,5 +1,6 @@
 #include "tests/win32/PlayedEnumeration.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "system/win32/WideText.h"
@@ -100,6 +101,19 @@ HANDLE PlayedEnumeration::CreateFileW(const wchar_t* path, DWORD access, DWORD s
     }
     ::SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
+}
+
+BOOLEAN PlayedEnumeration::HidD_GetSerialNumberString(HANDLE device, PVOID buffer, ULONG length)
+{
+    const PlayedInterface* played = Opened(device);
+    if (played == nullptr || length < sizeof(wchar_t)) return FALSE;
+    const auto serial = serials.find(played->index);
+    if (serial == serials.end()) return FALSE;
+    const std::size_t units = std::min<std::size_t>(serial->second.size(), length / sizeof(wchar_t) - 1);
+    auto* out = static_cast<wchar_t*>(buffer);
+    std::copy_n(serial->second.data(), units, out);
+    out[units] = L'\0';
+    return TRUE;
 }
 
 BOOLEAN PlayedEnumeration::HidD_GetAttributes(HANDLE device, HIDD_ATTRIBUTES* attributes)

@@ -33,6 +33,8 @@ public:
 
     // "enum 3", "open <path>", "attributes <path>", "close <path>", "destroy", ...
     std::vector<std::string> log;
+    // The serial number string of the interface at a member index; none: it reports none.
+    std::map<DWORD, std::wstring> serials;
     // The member indices asked for, in order.
     std::vector<DWORD> askedIndices;
     // What CreateFileW and SetupDiGetClassDevsW were given.
@@ -61,6 +63,8 @@ public:
     BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* data) override;
     BOOLEAN HidD_FreePreparsedData(PHIDP_PREPARSED_DATA data) override;
     NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA data, HIDP_CAPS* caps) override;
+    // The played serial, cut to the buffer as hid.dll does; FALSE without one.
+    BOOLEAN HidD_GetSerialNumberString(HANDLE device, PVOID buffer, ULONG length) override;
     HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition, DWORD flags) override;
     BOOL CloseHandle(HANDLE object) override;
 

@@ -147,6 +147,44 @@ same "update with scenario, state and trace under such names" -- --emulate="快�
   --emulator-state "状态 é.state" --trace "跟踪 é.trace" update "固件 é.dat" --yes
 same_file "状态 é.state"
 same_trace "跟踪 é.trace"
+# Several keyboards and dongles, each on a link of its own.
+for side in linux windows; do
+  { cat "$WORK/fast.scn"; printf 'keyboard.serial = KB-1\nlink = next\nkeyboard.version = 1.04\ndongle.cable = no\n'; } \
+    >"$WORK/$side/many.scn"
+done
+same "list several devices" -- --emulate=many.scn list
+same "list several devices as JSON" -- --emulate=many.scn list --json
+same "several keyboards without --device: nothing written" -- --emulate=many.scn update keyboard.dat --yes
+same "the keyboard --device names" -- --emulate=many.scn --emulator-state many.state update keyboard.dat --yes --device 1-3
+same_file many.state
+same "nothing at --device's address" -- --emulate=many.scn update keyboard.dat --yes --device 1-9
+same "a malformed address" -- --emulate=many.scn update keyboard.dat --yes --device 1-4..2
+
+# Two copies of the tool on one device (the same emulator state): the
+# second, started while the first writes, is refused and writes nothing.
+two_copies() {
+  local side=$1; shift
+  local dir=$WORK/$side
+  printf 'time.scale = 1\nlatency.report_us = 1000\nradio.hop_us = 0\n' >"$dir/slow.scn"
+  (cd "$dir" && env LC_CTYPE=C.UTF-8 "$@" --emulate=slow.scn --emulator-state two.state update keyboard.dat --yes \
+     >first.out 2>first.err </dev/null; echo $? >first.status) &
+  local first=$! waited=0
+  until grep -q 'progress' "$dir/first.err" 2>/dev/null || [ $waited -ge 600 ]; do sleep 0.1; waited=$((waited + 1)); done
+  (cd "$dir" && env LC_CTYPE=C.UTF-8 "$@" --emulate=slow.scn --emulator-state two.state update keyboard.dat --yes \
+     >second.out 2>second.err </dev/null; echo $? >second.status)
+  wait $first
+  if [ "$(cat "$dir/first.status")" = 0 ] && [ "$(cat "$dir/second.status")" = 1 ] &&
+     tr -d '\r' <"$dir/second.err" | grep -q '^corvane-fw: another update is writing into the keyboard at 1-1; nothing was written by this one'; then
+    echo "two copies on one device, $side: the second was refused"
+  else
+    echo "--- two copies on one device, $side: first $(cat "$dir/first.status"), second $(cat "$dir/second.status")"
+    cat "$dir/second.err"
+    failures=$((failures + 1))
+  fi
+}
+two_copies linux "$LINUX_FW"
+two_copies windows "$WINE" "$WINDOWS_FW"
+
 same "CORVANE_HID=emulator" CORVANE_HID=emulator -- list
 same "no command" -- --emulate
 same "an unknown command" -- frobnicate
