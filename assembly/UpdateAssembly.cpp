@@ -38,6 +38,7 @@ UpdateAssembly::UpdateAssembly(HidBackend& devices, WindowServices& services, co
         logic_->SetUpdateObserver(&recording_->Observer());
     }
     logic_->SetChunkRetryLimit(options.chunkRetryLimit);
+    logic_->SetDeviceLockKey(options.lockKey);
     logic_->SetSleepInhibitor(systemSleep_.get());
     if (DeviceAssembly* saved = options.savedDevices) {
         logic_->SetDeviceWorkDone([saved, &services] {

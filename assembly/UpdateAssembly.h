@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,10 @@ struct UpdateAssemblyOptions {
     // Where the device is plugged in, when several the file is for are
     // attached (the command line's --device and --all): the records name it.
     std::string deviceAddress;
+    // Names each device's update lock by its address (DeviceAssembly::LockKey):
+    // the dialog then holds the lock of each device it writes into. Empty
+    // for a front end that takes the locks itself (the command line).
+    std::function<std::string(const std::string&)> lockKey;
 };
 
 // The dialog logic as every front end builds it: on the front end's devices

@@ -6,7 +6,7 @@
 
 #include "catalogue/CatalogueCheck.h"
 #include "catalogue/CatalogueParser.h"
-#include "cli/AbsolutePath.h"
+#include "system/AbsolutePath.h"
 #include "cli/CatalogueMake.h"
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"

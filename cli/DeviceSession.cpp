@@ -1,6 +1,6 @@
 #include "cli/DeviceSession.h"
 
-#include "cli/AbsolutePath.h"
+#include "devices/DeviceLockKey.h"
 
 HidBackend* DeviceSession::Backend(std::string& error)
 {
@@ -18,7 +18,8 @@ HidBackend* DeviceSession::Backend(std::string& error)
 
 std::string DeviceSession::LockKey(const std::string& address) const
 {
-    if (!options_.emulate) return "usb:" + address;
-    if (options_.statePath.empty()) return {};
-    return "emulated:" + AbsolutePath(options_.statePath) + ":" + address;
+    DeviceChoice choice;
+    choice.emulate = options_.emulate;
+    choice.statePath = options_.statePath;
+    return DeviceLockKey(choice, address);
 }

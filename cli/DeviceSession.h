@@ -25,9 +25,7 @@ public:
     // The devices as assembled (after Backend).
     DeviceAssembly& Devices() { return devices_; }
     // What names the device at `address` on this machine for its update
-    // lock: the system's devices by their address, emulated ones by their
-    // state file too; empty for emulated devices without a state file,
-    // which no other process can reach.
+    // lock, as the dialog names it too (DeviceLockKey).
     std::string LockKey(const std::string& address) const;
 
     // Saves the emulated devices when an emulator state file was given.

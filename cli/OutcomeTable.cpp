@@ -45,7 +45,12 @@ std::string PolicyRefusedText(std::uint32_t, std::uint32_t)
     return "refused by the administrator's policy; nothing was written to the device";
 }
 
-constexpr std::array<OutcomeRow, 21> Rows{{
+std::string BusyText(std::uint32_t, std::uint32_t)
+{
+    return "another update is writing into it; nothing was written by this one";
+}
+
+constexpr std::array<OutcomeRow, 22> Rows{{
     {UpdateOutcome::Succeeded, ExitDone, DoneText},
     {UpdateOutcome::VersionMismatch, ExitUpdateFailed, MismatchText},
     {UpdateOutcome::Cancelled, ExitCancelled, CancelledText},
@@ -57,6 +62,7 @@ constexpr std::array<OutcomeRow, 21> Rows{{
     {UpdateOutcome::WirelessRefused, ExitRefused, PolicyRefusedText},
     {UpdateOutcome::NotSupported, ExitNoDevice, NotSupportedText},
     {UpdateOutcome::KeyboardNotConnected, ExitNoDevice, NoKeyboardText},
+    {UpdateOutcome::DeviceBusy, ExitUpdateFailed, BusyText},
     {UpdateOutcome::BeginRefused, ExitUpdateFailed, FailedText},
     {UpdateOutcome::FileReadFailed, ExitUpdateFailed, FailedText},
     {UpdateOutcome::EraseRefused, ExitUpdateFailed, FailedText},

@@ -1,7 +1,7 @@
 // `verify` and `policy`: what the tool trusts, without touching a device.
 #include <cstdio>
 
-#include "cli/AbsolutePath.h"
+#include "system/AbsolutePath.h"
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "assembly/UpdateAssembly.h"
-#include "cli/AbsolutePath.h"
+#include "system/AbsolutePath.h"
 #include "cli/Command.h"
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
@@ -22,7 +22,9 @@
 #include "protocol/Reports.h"
 #include "system/OpenablePath.h"
 #include "texts/TextTable.h"
+#include "texts/UiLanguage.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/StatusTexts.h"
 #include "cli/LatestRelease.h"
 #include "cli/TrustLoading.h"
 #include "cli/AttachedDevices.h"
@@ -169,8 +171,9 @@ bool LockDevice(const DeviceSession& devices, const Target& target, bool wireles
     if (!target.address) return true;
     const std::string key = devices.LockKey(*target.address);
     if (key.empty() || TakeDeviceLock(key, lock) == DeviceLockResult::Taken) return true;
-    PrintError("another update is writing into the " + ProductWord(*target.cableProduct, wireless) + " at " +
-               PrintableText(*target.address) + "; nothing was written by this one. Wait for it to end, then try again");
+    // The dialog's words for it, in English like the command line's other errors.
+    const UpdateTarget what = TargetOf(wireless ? Route::Wireless : Route::Wired, *target.cableProduct);
+    PrintError(AnotherUpdateWritingText(kLangEnglishUS, what, PrintableText(*target.address)));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "devices/DeviceAssembly.h"
 
+#include "devices/DeviceLockKey.h"
 #include "devices/EmulatorState.h"
 #include "emulator/DefaultScenarioText.h"
 #include "emulator/EmulatorBackend.h"
@@ -38,6 +39,7 @@ DeviceAssembly::~DeviceAssembly() = default;
 
 bool DeviceAssembly::Open(const DeviceChoice& choice, std::string& error)
 {
+    choice_ = choice;
     if (choice.emulate) {
         if (!OpenEmulator(choice, error)) return false;
     } else {
@@ -86,3 +88,5 @@ bool DeviceAssembly::SaveState(std::string& error)
     const std::lock_guard lock(saving_);
     return SaveEmulatorState(statePath_, *emulator_, error);
 }
+
+std::string DeviceAssembly::LockKey(const std::string& address) const { return DeviceLockKey(choice_, address); }

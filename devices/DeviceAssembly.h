@@ -44,6 +44,10 @@ public:
     // devices. Pauses of the update follow it, to stay in step.
     double TimeScale() const { return scenario_.timeScale; }
 
+    // What names the device at `address` for its update lock, as the
+    // command line names it (DeviceLockKey); after Open.
+    std::string LockKey(const std::string& address) const;
+
     // Saves the emulated devices to the chosen state file, if there is one.
     // Callable from any thread: an update's worker saves as the update
     // ends, the front end again as it ends.
@@ -52,6 +56,7 @@ public:
 private:
     bool OpenEmulator(const DeviceChoice& choice, std::string& error);
 
+    DeviceChoice choice_;  // as opened
     std::mutex saving_;  // one save at a time: each writes the same temporary file
     std::string statePath_;
     Scenario scenario_;

@@ -14,6 +14,7 @@ enum class UpdateOutcome {
     WirelessRefused,       // the policy allows no wireless updates
     KeyboardNotConnected,  // wireless route: the dongle reports no linked keyboard
     NotSupported,          // wired route: no attached device for the file's product
+    DeviceBusy,            // another update (another window, the command line) is writing into the device
     Cancelled,             // the user answered Cancel to the confirmation
     StartFailed,           // the worker thread could not be started
     Running,               // the worker runs

@@ -19,6 +19,7 @@ constexpr OutcomeNameRow OutcomeNames[] = {
     {UpdateOutcome::WirelessRefused, "wireless-refused"},
     {UpdateOutcome::KeyboardNotConnected, "keyboard-not-connected"},
     {UpdateOutcome::NotSupported, "not-supported"},
+    {UpdateOutcome::DeviceBusy, "device-busy"},
     {UpdateOutcome::Cancelled, "cancelled"},
     {UpdateOutcome::StartFailed, "start-failed"},
     {UpdateOutcome::Running, "running"},

@@ -146,6 +146,13 @@ const std::map<int, Entry>& Table()
         {TextDonglesThemselves, {"%u 个接收器：%s", "%u dongles: %s"}},
         {TextAddressSeparator, {"、", ", "}},
         {TextDevicesDone, {"已完成 %u / %u 个设备", "%u of %u devices done"}},
+        {TextAnotherUpdateWriting,
+         {"另一个更新正在写入%s（%s）；本次未写入任何内容。请等它结束后再试",
+          "another update is writing into the %s at %s; nothing was written by this one. Wait for it to end, "
+          "then try again"}},
+        {TextBusyKeyboard, {"键盘", "keyboard"}},
+        {TextBusyKeyboardThroughDongle, {"通过接收器连接的键盘", "keyboard through the dongle"}},
+        {TextBusyDongle, {"接收器", "dongle"}},
     };
     return table;
 }

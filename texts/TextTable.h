@@ -76,6 +76,12 @@ inline constexpr int TextKeyboardsThroughDongles = 94; // %u how many, %s the do
 inline constexpr int TextDonglesThemselves = 95;       // %u how many, %s their addresses
 inline constexpr int TextAddressSeparator = 96;        // between two addresses
 inline constexpr int TextDevicesDone = 97;             // %u done, %u in all
+// A device another update (another window, the command line) is writing
+// into: refused, with what it is and its address.
+inline constexpr int TextAnotherUpdateWriting = 98;  // %s TextBusyKeyboard... , %s its address
+inline constexpr int TextBusyKeyboard = 99;
+inline constexpr int TextBusyKeyboardThroughDongle = 100;
+inline constexpr int TextBusyDongle = 101;
 
 // The string with this resource ID; empty when there is none.
 std::string TextById(int resourceId);

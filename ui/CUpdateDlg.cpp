@@ -6,6 +6,7 @@
 #include "engine/VersionTexts.h"
 #include "hid/HidBackend.h"
 #include "protocol/Products.h"
+#include "system/DeviceLock.h"
 #include "system/SleepInhibitor.h"
 #include "texts/TextTable.h"
 #include "ui/StatusTexts.h"
@@ -362,12 +363,19 @@ void CUpdateDlg::AnswerRequest(const std::shared_ptr<UpdateRequest>& request, co
     }
     deviceVersion_ = answer.version;
     FindMoreDevices(*request, answer.device);
+    if (!LockDevices(*request)) {
+        SetOutcome(UpdateOutcome::DeviceBusy);
+        CHid(*updateDevices_).CloseHandle(answer.device);
+        GiveControlsBackAfterRequest();
+        return;
+    }
     const int reply = updateServices_->MessageBox(this, ConfirmationText(*request) + SignerLine(*request) +
                                                                   (requestNote_.empty() ? "" : requestNote_ + "\n"),
                                                   LoadText(TextTitle), MsgButtons::OkCancel, MessageKind::Question);
     if (reply != IDOK) {
         ui_.DebugOutput("MessageBox == IDCANCEL\n");
         SetOutcome(UpdateOutcome::Cancelled);
+        locks_.clear();
         CHid(*updateDevices_).CloseHandle(answer.device);
         GiveControlsBackAfterRequest();
         return;
@@ -397,6 +405,34 @@ void CUpdateDlg::FindMoreDevices(const UpdateRequest& request, DeviceHandle devi
                                     : static_cast<std::uint16_t>(request.Header().filePid() & 0xFFFF);
     for (const HidInterfaceInfo& info : hid_.ListDevices(VendorId, cable))
         if (!info.port.empty() && info.port != firstAddress_) moreDevices_.push_back(info);
+}
+
+bool CUpdateDlg::LockDevices(const UpdateRequest& request)
+{
+    locks_.clear();
+    if (!lockKey_) return true;
+    const UpdateTarget target = TargetOf(request.ChosenRoute(), request.Header().filePid());
+    // Taken, or refused with the words the command line uses for it.
+    const auto take = [this, target](const std::string& address, std::unique_ptr<DeviceLock>& lock) {
+        const std::string key = lockKey_(address);
+        if (key.empty() || TakeDeviceLock(key, lock) == DeviceLockResult::Taken) return true;
+        ShowText(*updateServices_, AnotherUpdateWritingText(ui_.UserUiLanguage(), target, address) + "\n");
+        return false;
+    };
+    locks_.emplace_back();
+    if (!take(firstAddress_, locks_.front())) {
+        locks_.clear();
+        return false;
+    }
+    std::vector<HidInterfaceInfo> free;
+    for (const HidInterfaceInfo& info : moreDevices_) {
+        std::unique_ptr<DeviceLock> lock;
+        if (!take(info.port, lock)) continue;  // left out: the confirmation no longer names it
+        free.push_back(info);
+        locks_.push_back(std::move(lock));
+    }
+    moreDevices_ = std::move(free);
+    return true;
 }
 
 // Under the confirmation: who signed the file, from its trusted comment.
@@ -496,12 +532,14 @@ UpdateResult CUpdateDlg::RunSeveral(const UpdateJob& job)
                 UpdateProcedure procedure(hid, bar.Surface(i));
                 results[i] = procedure.Run(mine);
             }
+            if (i < locks_.size()) locks_[i].reset();  // this one's update is over
             bar.Done(i);
         });
     }
     CHid hid(*updateDevices_);
     UpdateProcedure procedure(hid, bar.Surface(0));
     results[0] = procedure.Run(each);
+    if (!locks_.empty()) locks_.front().reset();
     bar.Done(0);
     for (std::thread& other : others) other.join();
     // The dialog's outcome: the first device that did not end well, else the request's device's.
@@ -512,6 +550,7 @@ UpdateResult CUpdateDlg::RunSeveral(const UpdateJob& job)
 
 void CUpdateDlg::DeviceWorkOver()
 {
+    locks_.clear();  // the devices are done with: another update may write into them
     if (sleepInhibitor_ != nullptr) sleepInhibitor_->Release();
     if (!deviceWorkTold_.exchange(true) && deviceWorkDone_) deviceWorkDone_();
 }

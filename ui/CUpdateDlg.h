@@ -19,6 +19,7 @@
 #include "ui/UpdateRequest.h"
 #include "ui/WindowServices.h"
 
+class DeviceLock;
 class HidBackend;
 class SleepInhibitor;
 
@@ -92,6 +93,12 @@ public:
     // over: before the box that tells its end (which may wait long for the
     // user), or when it ends without one.
     void SetDeviceWorkDone(std::function<void()> done) { deviceWorkDone_ = std::move(done); }
+    // Names each device's update lock by its address (DeviceLockKey); the
+    // dialog then holds the lock of every device it writes into from the
+    // confirmation until that device's update ends, and leaves out (with a
+    // box) a device another update holds. Unset, or an empty key: no lock
+    // (a front end that takes the locks itself, as the command line does).
+    void SetDeviceLockKey(std::function<std::string(const std::string&)> lockKey) { lockKey_ = std::move(lockKey); }
     // Told of each request and its end.
     void SetUpdateObserver(UpdateObserver* observer) { observer_ = observer; }
     // The keys and policy the request checks with; read from the system's
@@ -156,6 +163,10 @@ private:
     // cables, or dongles): the others than the one the request opened, by
     // their ports, into moreDevices_. None on a system that tells no ports.
     void FindMoreDevices(const UpdateRequest& request, DeviceHandle device);
+    // Takes the lock of the request's device and of moreDevices_, leaving
+    // out (with a box each) the others another update holds; false, with
+    // its box, when the request's device is held.
+    bool LockDevices(const UpdateRequest& request);
     // All of them at once, each on a thread and a handle of its own; the
     // request's device on the worker, through the update's channel.
     UpdateResult RunSeveral(const UpdateJob& job);
@@ -188,6 +199,10 @@ private:
     // Set on the UI thread when a request is answered, read by its worker.
     std::string firstAddress_;                  // the request's device's port
     std::vector<HidInterfaceInfo> moreDevices_;  // empty: the one device, as always
+    std::function<std::string(const std::string&)> lockKey_;
+    // The request's device's lock, then moreDevices_'s, in that order (null:
+    // none); each let go as its device's update ends.
+    std::vector<std::unique_ptr<DeviceLock>> locks_;
     std::atomic<ThreadHandle> worker_{kNoThread};
     std::atomic<UpdateOutcome> outcome_{UpdateOutcome::None};
     std::atomic<std::uint32_t> reportedVersion_{0};

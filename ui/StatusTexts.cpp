@@ -54,3 +54,12 @@ std::string SeveralTargetsLine(std::uint16_t uiLanguage, UpdateTarget target, co
                                     joined.c_str());
     return Format(LoadText(uiLanguage, TextWritesInto).c_str(), many.c_str());
 }
+
+std::string AnotherUpdateWritingText(std::uint16_t uiLanguage, UpdateTarget target, const std::string& address)
+{
+    int what = TextBusyKeyboard;
+    if (target == UpdateTarget::KeyboardThroughDongle) what = TextBusyKeyboardThroughDongle;
+    if (target == UpdateTarget::Dongle) what = TextBusyDongle;
+    return Format(LoadText(uiLanguage, TextAnotherUpdateWriting).c_str(), LoadText(uiLanguage, what).c_str(),
+                  address.c_str());
+}

@@ -24,3 +24,9 @@ std::string SeveralTargetsLine(std::uint16_t uiLanguage, UpdateTarget target, co
 // The confirmation's line that names what will be written and how ("This
 // writes into the keyboard, through the dongle.\n").
 std::string TargetLine(std::uint16_t uiLanguage, UpdateTarget target);
+
+// The refusal of a device another update holds (another window, the
+// command line): "another update is writing into the keyboard at 1-4;
+// nothing was written by this one. Wait for it to end, then try again",
+// without an ending newline.
+std::string AnotherUpdateWritingText(std::uint16_t uiLanguage, UpdateTarget target, const std::string& address);

@@ -33,6 +33,8 @@ bool CUpdateApp::Build(std::string& error)
     UpdateAssemblyOptions options;
     options.emulated = devices_.Emulator() != nullptr;
     options.savedDevices = &devices_;
+    // The window holds each device's update lock, as the command line does.
+    options.lockKey = [this](const std::string& address) { return devices_.LockKey(address); };
     assembly_ = std::make_unique<UpdateAssembly>(devices_.Top(), *services_, options);
     // Newer firmware from the maker's catalogue, where the build, the
     // policy or the user names one and the policy lets the tool go online.

@@ -34,6 +34,8 @@ bool CUpdateApp::Build(std::string& error)
     UpdateAssemblyOptions options;
     options.emulated = devices_.Emulator() != nullptr;
     options.savedDevices = &devices_;
+    // The window holds each device's update lock, as the command line does.
+    options.lockKey = [this](const std::string& address) { return devices_.LockKey(address); };
     assembly_ = std::make_unique<UpdateAssembly>(devices_.Top(), *services_, options);
     // While an update writes, the end of the session is refused as well as
     // sleep held off.

@@ -14,6 +14,7 @@ const char* OutcomeName(UpdateOutcome outcome)
     case UpdateOutcome::WirelessRefused: return "wireless refused";
     case UpdateOutcome::KeyboardNotConnected: return "keyboard not connected";
     case UpdateOutcome::NotSupported: return "not supported";
+    case UpdateOutcome::DeviceBusy: return "device busy";
     case UpdateOutcome::Cancelled: return "cancelled";
     case UpdateOutcome::StartFailed: return "start failed";
     case UpdateOutcome::Running: return "still running";

@@ -1,4 +1,4 @@
-#include "cli/AbsolutePath.h"
+#include "system/AbsolutePath.h"
 
 #include <windows.h>
 
