@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-
 #include "devices/DeviceLockKey.h"
 #include "emulator/MultiLinkEmulator.h"
 #include "protocol/Products.h"
+#include "system/AbsolutePath.h"
 #include "system/DeviceLock.h"
 #include "tests/support/FastScenario.h"
 #include "tests/support/FirmwareFiles.h"
@@ -51,10 +50,11 @@ struct LockedDialog {
         ui.JoinAll();
         logic.reset();
     }
-    // The key as the command line's test takes it for another copy of the tool.
+    // The key as another copy of the tool (the command line) names the
+    // emulated device: its absolute state file and its address.
     std::string CommandLineKey(const std::string& address) const
     {
-        return "emulated:" + std::filesystem::absolute(choice.statePath).string() + ":" + address;
+        return "emulated:" + AbsolutePath(choice.statePath) + ":" + address;
     }
     void Update(const std::string& path, std::deque<int> answers = {IDOK})
     {
