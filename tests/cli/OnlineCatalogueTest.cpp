@@ -397,6 +397,19 @@ TEST_F(OnlineCatalogue, LatestWithAllWritesOnlyTheOlderDevices)
     NothingOfTheDevicesWentOut();
 }
 
+// --all --wireless: each dongle's keyboard, by the dongle's address.
+TEST_F(OnlineCatalogue, LatestWithAllThroughTheDonglesWritesOnlyTheOlderKeyboard)
+{
+    UseTwoKeyboards("1.00", "1.07");
+    const CliResult all = Run({"update", "--latest", "--all", "--wireless", "--yes"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find("1-2         1.00         1.07         done: the device now runs firmware 1.07\n"
+                           "1-4         1.07         1.07         nothing to do: it runs this firmware or a newer one\n"),
+              std::string::npos)
+        << all.out;
+    EXPECT_EQ(FirstKeyboard(), "keyboard  4b3d:7a11  1-1  serial KB-0001  firmware 1.07");
+}
+
 // --all --version V: going back was asked for, so every device goes to V.
 TEST_F(OnlineCatalogue, LatestWithAllAndAVersionTakesEveryDeviceThere)
 {
