@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class HidBackend;
@@ -12,7 +13,12 @@ struct AttachedFirmware {
     std::uint16_t product; // its USB product ID (a release's `product`)
     std::uint32_t version; // its version word; 0 when it did not answer
     bool wireless;
+    std::string address;   // its port ("1-4.2"; on the wireless route the dongle's); "" from ProbeAttachedFirmware
 };
 
 // Asks each device found for its version (read-only queries; nothing is written).
 std::vector<AttachedFirmware> ProbeAttachedFirmware(HidBackend& backend);
+
+// Every device on the bus, each with its address: the keyboards on the
+// cable, then the dongles, then the keyboards linked to them (read-only).
+std::vector<AttachedFirmware> ProbeEveryAttachedFirmware(HidBackend& backend);

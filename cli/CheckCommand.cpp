@@ -10,6 +10,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
 #include "cli/PrintError.h"
+#include "cli/PrintableText.h"
 #include "cli/TrustLoading.h"
 #include "cli/VersionWords.h"
 #include "hid/PermissionHint.h"
@@ -32,13 +33,24 @@ nlohmann::ordered_json JsonFinding(const DeviceFinding& f)
             {"product", product},
             {"version", VersionWordText(f.device.version)},
             {"newest", f.newest ? nlohmann::ordered_json(VersionWordText(f.newest->VersionWord())) : nullptr},
-            {"securityFix", f.security}};
+            {"securityFix", f.security},
+            {"address", PrintableText(f.device.address)}};
 }
 
-std::string TextFinding(const DeviceFinding& f, bool haveCatalogue)
+// Whether another device of the same kind on the same route is attached:
+// then each line names its device's address.
+bool SeveralLike(const std::vector<DeviceFinding>& findings, const AttachedFirmware& device)
 {
-    std::string line = std::string(f.device.name) + " (" + f.device.route + ")  firmware " +
-                       VersionWordText(f.device.version);
+    int like = 0;
+    for (const DeviceFinding& f : findings)
+        like += f.device.name == std::string(device.name) && f.device.wireless == device.wireless ? 1 : 0;
+    return like > 1;
+}
+
+std::string TextFinding(const DeviceFinding& f, bool haveCatalogue, bool named)
+{
+    std::string line = std::string(f.device.name) + (named ? " at " + PrintableText(f.device.address) : "") + " (" +
+                       f.device.route + ")  firmware " + VersionWordText(f.device.version);
     if (!haveCatalogue) return line;
     line += "  ";
     if (!f.newest) return line + "up to date";
@@ -57,7 +69,7 @@ int RunCheck(DeviceSession& devices, const CommandArgs& args)
     }
     const auto trust = LoadTrustForCommand();
     const CommandCatalogue loaded = LoadCatalogueForCommand(*trust);
-    const std::vector<AttachedFirmware> attached = ProbeAttachedFirmware(*backend);
+    const std::vector<AttachedFirmware> attached = ProbeEveryAttachedFirmware(*backend);
     std::vector<DeviceFinding> findings;
     for (const AttachedFirmware& device : attached) {
         DeviceFinding finding{device, std::nullopt, false};
@@ -80,7 +92,8 @@ int RunCheck(DeviceSession& devices, const CommandArgs& args)
                                       {"devices", list}})
                                 .c_str());
     } else {
-        for (const DeviceFinding& f : findings) std::printf("%s\n", TextFinding(f, loaded.state.catalogue.has_value()).c_str());
+        for (const DeviceFinding& f : findings)
+            std::printf("%s\n", TextFinding(f, loaded.state.catalogue.has_value(), SeveralLike(findings, f.device)).c_str());
     }
     if (attached.empty()) {
         PrintError("no keyboard or dongle found");
@@ -104,7 +117,8 @@ Command CheckCommand()
             "Fetches the maker's signed firmware catalogue (one GET of a static\n"
             "file, and of its signature), checks it, and shows each attached device\n"
             "with its firmware, the newest release for it and whether that fixes a\n"
-            "security fault. Writes nothing to any device. Where the catalogue is\n"
+            "security fault (with several of a kind, each named by its address).\n"
+            "Writes nothing to any device. Where the catalogue is\n"
             "and whether the tool may go online is the administrator's (see\n"
             "\"corvane-fw policy\"), else CORVANE_CATALOGUE_URL, else built in.\n"
             "\n"

@@ -7,6 +7,7 @@
 #include "cli/CatalogueAccess.h"
 #include "cli/ExitStatus.h"
 #include "cli/PrintError.h"
+#include "cli/PrintableText.h"
 #include "cli/VersionWords.h"
 
 namespace {
@@ -41,17 +42,36 @@ std::vector<AttachedFirmware> OnTheRoute(HidBackend& backend, bool wireless)
     return onRoute;
 }
 
+// With --device or --all: the devices of the route with their addresses,
+// only the one at `address` when one is named.
+std::vector<AttachedFirmware> InScope(HidBackend& backend, bool wireless, const LatestScope& scope)
+{
+    std::vector<AttachedFirmware> inScope;
+    for (const AttachedFirmware& device : ProbeEveryAttachedFirmware(backend))
+        if (device.wireless == wireless && (scope.address.empty() || device.address == scope.address))
+            inScope.push_back(device);
+    return inScope;
+}
+
+std::string NoDeviceText(bool wireless, const LatestScope& scope)
+{
+    if (scope.address.empty())
+        return wireless ? "no keyboard linked to a dongle" : "no keyboard or dongle on the cable";
+    return (wireless ? "no dongle with a linked keyboard is attached at " : "no keyboard or dongle is attached at ") +
+           PrintableText(scope.address) + "; nothing was written";
+}
+
 }  // namespace
 
 LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust, bool wireless,
-                                 const std::string& version, std::uint16_t uiLanguage)
+                                 const std::string& version, std::uint16_t uiLanguage, const LatestScope& scope)
 {
+    const bool scoped = scope.all || !scope.address.empty();
     std::optional<std::uint32_t> wanted;
     if (!version.empty() && !(wanted = ParseVersionWord(version)))
         return Ending(ExitUsage, "update: --version takes a version such as 1.07 or \"1.07 beta:2\"");
-    const std::vector<AttachedFirmware> devices = OnTheRoute(backend, wireless);
-    if (devices.empty())
-        return Ending(ExitNoDevice, wireless ? "no keyboard linked to a dongle" : "no keyboard or dongle on the cable");
+    const std::vector<AttachedFirmware> devices = scoped ? InScope(backend, wireless, scope) : OnTheRoute(backend, wireless);
+    if (devices.empty()) return Ending(ExitNoDevice, NoDeviceText(wireless, scope));
     const CommandCatalogue loaded = LoadCatalogueForCommand(trust);
     if (!loaded.state.catalogue) return Ending(ExitNoCatalogue, "nothing was written to the device");
     std::optional<Release> release;
@@ -61,6 +81,12 @@ LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust
         if (release) break;
     }
     if (!release && wanted) return Ending(ExitNoDevice, "the catalogue has no release " + version + " for this device");
+    if (!release && scoped) {
+        for (const AttachedFirmware& device : devices)
+            std::printf("The %s at %s runs the newest firmware (%s).\n", device.name,
+                        PrintableText(device.address).c_str(), VersionWordText(device.version).c_str());
+        return Ending(ExitDone, "");
+    }
     if (!release) {
         std::printf("The %s runs the newest firmware (%s).\n", devices.front().name,
                     VersionWordText(devices.front().version).c_str());
@@ -78,5 +104,6 @@ LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust
     choice.firmwarePath = download.firmwarePath;
     choice.signaturePath = download.signaturePath;
     choice.notesLine = NotesSummary(*release, uiLanguage);
+    choice.versionWord = release->VersionWord();
     return choice;
 }

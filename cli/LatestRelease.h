@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "trust/FirmwareTrust.h"
@@ -13,9 +14,21 @@ struct LatestChoice {
     std::string firmwarePath;   // the verified file in the cache
     std::string signaturePath;  // its signature
     std::string notesLine;      // the release notes' first line, for the confirmation
+    std::uint32_t versionWord = 0;  // the release's version
+};
+
+// Which devices the release is chosen for: the one the route finds (the
+// default), the one at `address`, or every one on the route (`all`).
+struct LatestScope {
+    std::string address;  // "" unless --device
+    bool all = false;     // --all
 };
 
 // `version` (empty, or "1.05" / "1.05 beta:2") asks for that release,
-// older or not; else the newest newer than the device's.
+// older or not; else the newest newer than the device's. With `scope.all`
+// the release is the newest for the first product on the route that any
+// device of it lacks (downloaded once for all of them); with an address,
+// the one newer than that device's.
 LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust, bool wireless,
-                                 const std::string& version, std::uint16_t uiLanguage);
+                                 const std::string& version, std::uint16_t uiLanguage,
+                                 const LatestScope& scope = {});

@@ -32,6 +32,7 @@ struct DeviceUpdate {
     std::optional<std::uint32_t> before;  // the version it ran; none when it did not answer
     std::unique_ptr<DeviceLock> lock;
     bool busy = false;  // another update is writing into it
+    bool upToDate = false;  // runs the release or newer: nothing to do
     std::unique_ptr<ChosenDeviceBackend> devices;
     std::unique_ptr<TerminalServices> services;
     std::unique_ptr<UpdateAssembly> assembly;
@@ -112,7 +113,10 @@ bool PrintTable(std::vector<DeviceUpdate>& updates)
     for (DeviceUpdate& update : updates) {
         std::string outcome = "another update is writing into it; nothing was written by this one";
         std::optional<std::uint32_t> after;
-        if (!update.busy) {
+        if (update.upToDate) {
+            outcome = "nothing to do: it runs this firmware or a newer one";
+            after = update.before;
+        } else if (!update.busy) {
             CUpdateDlg& logic = update.assembly->Logic();
             const OutcomeRow& row = OutcomeRowFor(logic.Outcome());
             outcome = logic.Outcome() == UpdateOutcome::FileUnreadable ? "the file cannot be read"
@@ -171,6 +175,12 @@ int UpdateEveryDevice(HidBackend& system, const EveryDeviceUpdate& run)
         logic.OnDestroy();
         logic.OnClose();
         update.services->EndProgressLine();
+    }
+    for (const HidInterfaceInfo& info : run.upToDate) {
+        DeviceUpdate& update = updates.emplace_back();
+        update.address = DeviceAddress(info);
+        update.before = VersionBefore(attached, update.address, run.wireless);
+        update.upToDate = true;
     }
     return PrintTable(updates) ? ExitDone : ExitUpdateFailed;
 }

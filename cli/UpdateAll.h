@@ -14,6 +14,9 @@ class CUpdateDlg;
 
 struct EveryDeviceUpdate {
     std::vector<HidInterfaceInfo> devices;  // on the cable, in enumeration order
+    // Devices the file is for that already run its version or a newer one
+    // (update --latest): left alone, shown in the table as nothing to do.
+    std::vector<HidInterfaceInfo> upToDate;
     std::uint16_t cableProduct = 0;
     bool wireless = false;
     TerminalSettings settings;              // as for one device
@@ -28,7 +31,8 @@ struct EveryDeviceUpdate {
 // the others going. Progress and messages come a line at a time, each
 // starting with its device's address; at the end a table (address, version
 // before, after, outcome). A device another update is writing into is left
-// alone and shown so. ExitDone only when every one now runs the file's
-// version; ExitCancelled when the question was answered no; else
+// alone and shown so; one of `upToDate` is not asked and counts as done.
+// ExitDone only when every one now runs the file's version (or, of
+// `upToDate`, its own); ExitCancelled when the question was answered no; else
 // ExitUpdateFailed.
 int UpdateEveryDevice(HidBackend& system, const EveryDeviceUpdate& run);

@@ -27,7 +27,9 @@
 #include "ui/StatusTexts.h"
 #include "cli/LatestRelease.h"
 #include "cli/TrustLoading.h"
+#include "catalogue/ReleaseChoice.h"
 #include "cli/AttachedDevices.h"
+#include "cli/AttachedFirmware.h"
 #include "cli/PrintableText.h"
 #include "cli/UpdateAll.h"
 #include "cli/UpdateTargets.h"
@@ -99,10 +101,6 @@ bool UsageProblem(const CommandArgs& args, std::string& problem)
         problem = "update: no FILE given (or --latest)";
     else if (!args.Has("--latest") && args.values.count("--version") != 0)
         problem = "update: --version goes with --latest";
-    else if (args.Has("--latest") && (args.values.count("--device") != 0 || args.Has("--all")))
-        // The newest release is chosen for one device's version: with several,
-        // one already past it could be taken back.
-        problem = "update: --latest updates one device; --device and --all go with a FILE";
     return !problem.empty();
 }
 
@@ -122,23 +120,32 @@ void PrintAttached(HidBackend& backend)
     std::fprintf(stderr, "%s", lines.empty() ? "Nothing is attached.\n" : ("Attached:\n" + lines).c_str());
 }
 
+// --device's address and --all, as given: an exit status when they are
+// wrong, else -1.
+int DeviceChoiceProblem(const CommandArgs& args)
+{
+    const bool named = args.values.count("--device") != 0;
+    const std::string address = args.Value("--device");
+    if (named && !WellFormedDeviceAddress(address)) {
+        PrintError("--device " + PrintableText(address) + ": not a device address (\"corvane-fw list\" shows each "
+                   "device's, such as 1-4.2)");
+        return ExitUsage;
+    }
+    if (named && args.Has("--all")) {
+        PrintError("--device and --all cannot be given together: --device updates one device, --all every one");
+        return ExitUsage;
+    }
+    return -1;
+}
+
 Target ChooseTarget(HidBackend& backend, const CommandArgs& args, const std::string& file)
 {
     Target target;
     const bool wireless = args.Has("--wireless");
     const bool named = args.values.count("--device") != 0;
     const std::string address = args.Value("--device");
-    if (named && !WellFormedDeviceAddress(address)) {
-        PrintError("--device " + PrintableText(address) + ": not a device address (\"corvane-fw list\" shows each "
-                   "device's, such as 1-4.2)");
-        target.stop = ExitUsage;
-        return target;
-    }
-    if (named && args.Has("--all")) {
-        PrintError("--device and --all cannot be given together: --device updates one device, --all every one");
-        target.stop = ExitUsage;
-        return target;
-    }
+    target.stop = DeviceChoiceProblem(args);
+    if (target.stop >= 0) return target;
     target.cableProduct = CableProductFor(file, wireless);
     if (!target.cableProduct) return target;
     CHid hid(backend);
@@ -197,10 +204,12 @@ void Prepare(CUpdateDlg& logic, const CommandArgs& args)
 }
 
 int RunEveryDevice(DeviceSession& devices, const CommandArgs& args, HidBackend& system, const Target& target,
-                   const std::string& file, const std::shared_ptr<const FirmwareTrust>& trust)
+                   const std::string& file, const std::shared_ptr<const FirmwareTrust>& trust,
+                   const std::vector<HidInterfaceInfo>& upToDate = {})
 {
     EveryDeviceUpdate run;
     run.devices = target.attached;
+    run.upToDate = upToDate;
     run.cableProduct = *target.cableProduct;
     run.wireless = args.Has("--wireless");
     run.settings = SettingsFor(args, devices, file);
@@ -208,6 +217,29 @@ int RunEveryDevice(DeviceSession& devices, const CommandArgs& args, HidBackend& 
     run.prepare = [&args](CUpdateDlg& logic) { Prepare(logic, args); };
     run.lockKey = [&devices](const std::string& address) { return devices.LockKey(address); };
     return UpdateEveryDevice(system, run);
+}
+
+// update --latest --all: the devices that run the release or a newer one
+// are taken out of `target` (nothing to do for them); with --version every
+// one stays, as going back was asked for.
+std::vector<HidInterfaceInfo> TakeOutUpToDate(HidBackend& backend, const CommandArgs& args, std::uint32_t release,
+                                              Target& target)
+{
+    std::vector<HidInterfaceInfo> upToDate;
+    if (args.values.count("--version") != 0) return upToDate;
+    const bool wireless = args.Has("--wireless");
+    const std::vector<AttachedFirmware> versions = ProbeEveryAttachedFirmware(backend);
+    std::vector<HidInterfaceInfo> older;
+    for (const HidInterfaceInfo& info : target.attached) {
+        bool current = false;
+        for (const AttachedFirmware& device : versions)
+            if (device.wireless == wireless && device.address == DeviceAddress(info) && device.version != 0 &&
+                !IsNewer(release, device.version))
+                current = true;
+        (current ? upToDate : older).push_back(info);
+    }
+    target.attached = older;
+    return upToDate;
 }
 
 int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
@@ -226,13 +258,22 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
     LatestChoice latest;
     if (args.Has("--latest")) {
+        const int stop = DeviceChoiceProblem(args);
+        if (stop >= 0) return stop;
+        LatestScope scope;
+        scope.address = args.Value("--device");
+        scope.all = args.Has("--all");
         latest = ChooseLatestRelease(*systemBackend, *trust, args.Has("--wireless"), args.Value("--version"),
-                                     UserUiLanguage());
+                                     UserUiLanguage(), scope);
         if (latest.status >= 0) return latest.status;
     }
     const std::string file = args.Has("--latest") ? latest.firmwarePath : AbsolutePath(args.positional[0]);
-    const Target target = ChooseTarget(*systemBackend, args, file);
+    Target target = ChooseTarget(*systemBackend, args, file);
     if (target.stop >= 0) return target.stop;
+    if (args.Has("--all") && args.Has("--latest") && target.attached.size() > 1) {
+        const std::vector<HidInterfaceInfo> upToDate = TakeOutUpToDate(*systemBackend, args, latest.versionWord, target);
+        return RunEveryDevice(devices, args, *systemBackend, target, file, trust, upToDate);
+    }
     if (args.Has("--all") && target.attached.size() > 1)
         return RunEveryDevice(devices, args, *systemBackend, target, file, trust);
     std::unique_ptr<DeviceLock> lock;
@@ -276,6 +317,7 @@ Command UpdateCommand()
             "usage: corvane-fw update FILE [--wireless] [--yes] [--no-record] [--signature SIG]\n"
             "                              [--device ADDRESS | --all]\n"
             "       corvane-fw update --latest [--version V] [--wireless] [--yes] [--no-record]\n"
+            "                              [--device ADDRESS | --all]\n"
             "\n"
             "Does what the dialog's update button does. On the wired route (the\n"
             "default) it updates the device on the cable whose product ID the file\n"
@@ -320,9 +362,13 @@ Command UpdateCommand()
             "                    device on the route (see \"corvane-fw check\"),\n"
             "                    downloaded and verified (size, SHA-256, signature)\n"
             "                    before the device is asked; its notes' first line is\n"
-            "                    shown in the confirmation\n"
+            "                    shown in the confirmation; with --device the newest for\n"
+            "                    that device, with --all the newest for the product,\n"
+            "                    downloaded once: a device that runs it or a newer\n"
+            "                    one is left alone (\"nothing to do\" in the table)\n"
             "  --version V       with --latest: release V (1.05, \"1.05 beta:2\"), even\n"
-            "                    one older than the device's, to go back\n"
+            "                    one older than the device's, to go back (with --all:\n"
+            "                    every device, to V)\n"
             "\n"
             "Exit status: 0 the device (with --all: every device) reports the file's\n"
             "version; 1 the update failed, or another update is writing into the\n"

@@ -37,7 +37,8 @@ wixl --arch x64 -D Version="$VERSION" -D StageDir=. -D IconFile="$ICON" \
 # (REQUIRESIGNEDFIRMWARE=1 ...): the components' conditions, set in the
 # MSI's Component table since wixl has no Condition element.
 for row in PolicyRequireSigned:REQUIRESIGNEDFIRMWARE PolicyKeepRecords:KEEPUPDATERECORDS \
-           PolicyAllowWireless:ALLOWWIRELESSUPDATES; do
+           PolicyAllowWireless:ALLOWWIRELESSUPDATES PolicyAllowOnline:ALLOWONLINECATALOGUE \
+           PolicyCatalogueUrl:CATALOGUEURL; do
   msibuild "$OUTPUT" -q "UPDATE \`Component\` SET \`Condition\` = '${row#*:}' WHERE \`Component\` = '${row%%:*}'"
 done
 # The key folders' access lists (MsiLockPermissionsEx, Windows Installer 5),

@@ -97,23 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "--device and --all cannot be given together", false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// The newest release is chosen for one device's version: with several it
-// could take one already past it back, so --latest goes with neither.
-TEST(UnclearDevice, LatestGoesWithNeitherDeviceNorAll)
-{
-    Bench bench;
-    for (const std::vector<std::string>& choice :
-         {std::vector<std::string>{"--all"}, std::vector<std::string>{"--device", "1-3"}}) {
-        std::vector<std::string> args{"update", "--latest", "--yes"};
-        args.insert(args.end(), choice.begin(), choice.end());
-        const CliResult run = bench.Run(args);
-        EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(run.err.rfind("corvane-fw: update: --latest updates one device; --device and --all go with a FILE\n", 0), 0u)
-            << run.err;
-    }
-    EXPECT_EQ(bench.FirstKeyboard(), "keyboard  4b3d:7a11  1-1  firmware 1.00");
-}
-
 // The device named is written, the other keyboard not; the result names it.
 TEST(ChosenDevice, OnlyTheOneNamedIsWritten)
 {

@@ -65,6 +65,31 @@ public:
 
     bool FlashUntouched() { return ReadText(dir.Path("keyboard.state")) == flashBefore; }
 
+    // Two keyboards (at 1-1 and 1-3, each with a dongle) at these versions;
+    // the first one's flash is kept in the state file.
+    void UseTwoKeyboards(const std::string& first, const std::string& second)
+    {
+        scenario = dir.Write("two.scn", FastScenarioText("keyboard.version = " + first +
+                                                         "\nkeyboard.serial = KB-0001\nlink = next\n"
+                                                         "keyboard.serial = KB-0002\nkeyboard.version = " +
+                                                         second + "\n"));
+        std::filesystem::remove(dir.Path("keyboard.state"));
+        ASSERT_EQ(RunOffline({"list"}).status, 0);
+        flashBefore = ReadText(dir.Path("keyboard.state"));
+    }
+    std::string FirstKeyboard()
+    {
+        const std::string out = RunOffline({"list"}).out;
+        return out.substr(0, out.find('\n'));
+    }
+    // No request names a device: neither its serial nor its address.
+    void NothingOfTheDevicesWentOut()
+    {
+        for (const std::string& request : server.Requests())
+            for (const char* word : {"KB-000", "1-1", "1-3", "?"})
+                EXPECT_EQ(request.find(word), std::string::npos) << request;
+    }
+
     std::size_t CachedFirmwareFiles() const
     {
         std::error_code error;
@@ -296,6 +321,104 @@ TEST_F(OnlineCatalogue, ThePolicyDecidesWhereTheCatalogueIsAndWhetherTheToolGoes
 
     const CliResult policy = Run({"policy"});
     EXPECT_NE(policy.out.find("AllowOnlineCatalogue   no"), std::string::npos) << policy.out;
+}
+
+// With --device the release is chosen for that device: after the first
+// keyboard runs 1.07, the second (at 1.00) is still offered it, and only
+// the one named is written.
+TEST_F(OnlineCatalogue, LatestWithDeviceChoosesForThatDeviceAndWritesOnlyIt)
+{
+    UseTwoKeyboards("1.00", "1.00");
+    const CliResult first = Run({"update", "--latest", "--yes", "--device", "1-1"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("corvane-fw: 1-1: done: the device now runs firmware 1.07\n"), std::string::npos)
+        << first.err;
+    EXPECT_EQ(FirstKeyboard(), "keyboard  4b3d:7a11  1-1  serial KB-0001  firmware 1.07");
+    flashBefore = ReadText(dir.Path("keyboard.state"));
+
+    const CliResult second = Run({"update", "--latest", "--yes", "--device", "1-3"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("Firmware Version:  1.07 and current is 1.00"), std::string::npos) << second.out;
+    EXPECT_NE(second.err.find("corvane-fw: 1-3: done: the device now runs firmware 1.07\n"), std::string::npos)
+        << second.err;
+    EXPECT_TRUE(FlashUntouched());
+
+    const CliResult nothing = Run({"update", "--latest", "--yes", "--device", "1-1"});
+    EXPECT_EQ(nothing.status, 0) << nothing.err;
+    EXPECT_EQ(nothing.out, "The keyboard at 1-1 runs the newest firmware (1.07).\n");
+    const CliResult absent = Run({"update", "--latest", "--yes", "--device", "1-9"});
+    EXPECT_EQ(absent.status, 3);
+    EXPECT_EQ(absent.err, "corvane-fw: no keyboard or dongle is attached at 1-9; nothing was written\n");
+    EXPECT_TRUE(FlashUntouched());
+    NothingOfTheDevicesWentOut();
+}
+
+// --all: the release is downloaded once; the keyboard that runs it already
+// is left alone and counts as done, the older one is written. Either way
+// round, so that the first keyboard's kept flash shows both.
+TEST_F(OnlineCatalogue, LatestWithAllWritesOnlyTheOlderDevices)
+{
+    const struct {
+        const char* first;
+        const char* second;
+        const char* table;
+    } cases[] = {
+        {"1.00", "1.07",
+         "1-1         1.00         1.07         done: the device now runs firmware 1.07\n"
+         "1-3         1.07         1.07         nothing to do: it runs this firmware or a newer one\n"},
+        {"1.07", "1.00",
+         "1-3         1.00         1.07         done: the device now runs firmware 1.07\n"
+         "1-1         1.07         1.07         nothing to do: it runs this firmware or a newer one\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        UseTwoKeyboards(c.first, c.second);
+        const std::size_t requestsBefore = server.Requests().size();
+        const CliResult check = Run({"check"});
+        EXPECT_EQ(check.status, 10) << check.err;
+        EXPECT_NE(check.out.find(std::string("keyboard at 1-1 (wired)  firmware ") + c.first), std::string::npos)
+            << check.out;
+        EXPECT_NE(check.out.find(std::string("keyboard at 1-3 (wired)  firmware ") + c.second), std::string::npos)
+            << check.out;
+        const CliResult all = Run({"update", "--latest", "--all", "--yes"});
+        EXPECT_EQ(all.status, 0) << all.err;
+        EXPECT_NE(all.out.find(c.table), std::string::npos) << all.out;
+        const std::string untouched = std::string(c.first) == "1.07" ? "1-1: " : "1-3: ";
+        EXPECT_EQ(all.out.find(untouched + "progress"), std::string::npos) << all.out;
+        EXPECT_EQ(all.err.find(untouched + "progress"), std::string::npos) << all.err;
+        EXPECT_EQ(FirstKeyboard(), "keyboard  4b3d:7a11  1-1  serial KB-0001  firmware 1.07");
+        EXPECT_EQ(FlashUntouched(), std::string(c.first) == "1.07");
+        std::size_t downloads = 0;
+        const auto requests = server.Requests();
+        for (std::size_t i = requestsBefore; i < requests.size(); ++i)
+            downloads += requests[i].find("\"path\": \"/keyboard-1.07.dat\"") != std::string::npos ? 1 : 0;
+        EXPECT_LE(downloads, 1u) << "one download for both";
+    }
+    NothingOfTheDevicesWentOut();
+}
+
+// --all --wireless: each dongle's keyboard, by the dongle's address.
+TEST_F(OnlineCatalogue, LatestWithAllThroughTheDonglesWritesOnlyTheOlderKeyboard)
+{
+    UseTwoKeyboards("1.00", "1.07");
+    const CliResult all = Run({"update", "--latest", "--all", "--wireless", "--yes"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find("1-2         1.00         1.07         done: the device now runs firmware 1.07\n"
+                           "1-4         1.07         1.07         nothing to do: it runs this firmware or a newer one\n"),
+              std::string::npos)
+        << all.out;
+    EXPECT_EQ(FirstKeyboard(), "keyboard  4b3d:7a11  1-1  serial KB-0001  firmware 1.07");
+}
+
+// --all --version V: going back was asked for, so every device goes to V.
+TEST_F(OnlineCatalogue, LatestWithAllAndAVersionTakesEveryDeviceThere)
+{
+    UseTwoKeyboards("1.07", "1.00");
+    const CliResult all = Run({"update", "--latest", "--all", "--version", "1.05", "--yes"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find("1-1         1.07         1.05         done"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("1-3         1.00         1.05         done"), std::string::npos) << all.out;
+    EXPECT_EQ(FirstKeyboard(), "keyboard  4b3d:7a11  1-1  serial KB-0001  firmware 1.05");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 # the older one then refuses to go over the newer; and
 # msiexec /x takes away every file, the entry and the registry values.
 # The administrator's policy given to 1.0.0 (REQUIRESIGNEDFIRMWARE=1
-# KEEPUPDATERECORDS=0) holds after the upgrade to 1.0.1 without them, as
+# KEEPUPDATERECORDS=0 ALLOWONLINECATALOGUE=0 CATALOGUEURL=https://...) holds
+# after the upgrade to 1.0.1 without them, as
 # corvane-fw.exe policy shows; a property given to an upgrade changes its
 # value. The key folder and the two above it are in the MSI with their
 # access lists, owner Administrators (read back with msiinfo: wine applies
@@ -53,9 +54,15 @@ SDDL='O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
   fail "the key folders' access lists: $(rows MsiLockPermissionsEx)"
 sequence_of() { rows InstallExecuteSequence | awk -F'\t' -v action="$1" '$1 == action {print $3}'; }
 # The policy values are read back before CostFinalize weighs the components.
-for property in REQUIRESIGNEDFIRMWARE KEEPUPDATERECORDS ALLOWWIRELESSUPDATES; do
-  [ "$(rows CustomAction | awk -F'\t' -v p="$property" '$3 == p {print $2, $4}' | sort | tr '\n' ' ')" = "2099 0 2099 1 " ] ||
-    fail "$property is not read back: $(rows CustomAction)"
+for property in REQUIRESIGNEDFIRMWARE KEEPUPDATERECORDS ALLOWWIRELESSUPDATES ALLOWONLINECATALOGUE CATALOGUEURL; do
+  if [ "$property" = CATALOGUEURL ]; then
+    # A string: the one read back is set as it is.
+    [ "$(rows CustomAction | awk -F'\t' -v p="$property" '$3 == p {print $2, $4}')" = "2099 [INSTALLEDCATALOGUEURL]" ] ||
+      fail "$property is not read back: $(rows CustomAction)"
+  else
+    [ "$(rows CustomAction | awk -F'\t' -v p="$property" '$3 == p {print $2, $4}' | sort | tr '\n' ' ')" = "2099 0 2099 1 " ] ||
+      fail "$property is not read back: $(rows CustomAction)"
+  fi
   for action in $(rows CustomAction | awk -F'\t' -v p="$property" '$3 == p {print $1}'); do
     [ "$(sequence_of "$action")" -gt "$(sequence_of AppSearch)" ] &&
       [ "$(sequence_of "$action")" -lt "$(sequence_of CostFinalize)" ] || fail "$action runs at $(sequence_of "$action")"
@@ -98,7 +105,9 @@ POLICY_KEY='HKLM\SOFTWARE\Policies\Corvane\Keyboard Update'
 wine reg delete "$POLICY_KEY" /f >/dev/null 2>&1 || true
 KEYS="$DRIVE/ProgramData/Corvane/Keyboard Update/trusted-keys"
 
-wine msiexec /i "$WORK/msi/old.msi" /qn REQUIRESIGNEDFIRMWARE=1 KEEPUPDATERECORDS=0 ||
+MIRROR=https://mirror.example.com/firmware/catalogue.json
+wine msiexec /i "$WORK/msi/old.msi" /qn REQUIRESIGNEDFIRMWARE=1 KEEPUPDATERECORDS=0 ALLOWONLINECATALOGUE=0 \
+  CATALOGUEURL="$MIRROR" ||
   fail "msiexec /i old.msi exited with $?"
 [ "$(entries)" = 1.0.0 ] || fail "after installing 1.0.0 the Apps entries are: $(entries)"
 [ -d "$KEYS" ] || fail "the install made no key folder"
@@ -113,10 +122,11 @@ wine msiexec /i "$WORK/msi/new.msi" /qn /l*v "$(winepath -w "$WORK/msi/upgrade.l
 # older version's values anyway, so its log shows that it did).
 started() { grep -a -o 'Action start [0-9:]*: [A-Za-z]*\.' "$WORK/msi/upgrade.log" | sed 's/.*: //; s/\.$//' | tr '\n' ' '; }
 STARTED=$(started)
-[[ " $STARTED" == *" KeepRequireSignedOn "* && " $STARTED" == *" KeepKeepRecordsOff "* ]] ||
+[[ " $STARTED" == *" KeepRequireSignedOn "* && " $STARTED" == *" KeepKeepRecordsOff "* &&
+   " $STARTED" == *" KeepAllowOnlineOff "* && " $STARTED" == *" KeepCatalogueUrl "* ]] ||
   fail "the upgrade did not keep the policy: $STARTED"
 [[ " $STARTED" != *" KeepRequireSignedOff "* && " $STARTED" != *" KeepKeepRecordsOn "* &&
-   " $STARTED" != *" KeepAllowWireless"* ]] || fail "the upgrade set a value it did not find: $STARTED"
+   " $STARTED" != *" KeepAllowWireless"* && " $STARTED" != *" KeepAllowOnlineOn "* ]] || fail "the upgrade set a value it did not find: $STARTED"
 [ "$(entries)" = 1.0.1 ] || fail "after installing 1.0.1 over 1.0.0 the Apps entries are: $(entries)"
 for program in corvane-fw.exe corvane-update.exe; do
   cmp -s "$WORK/msi/new/bin/$program" "$PLACE/bin/$program" || fail "$program is not 1.0.1's"
@@ -127,6 +137,10 @@ done
   fail "after the upgrade without REQUIRESIGNEDFIRMWARE: $(policy_of RequireSignedFirmware)"
 [ "$(policy_of KeepUpdateRecords)" = "no ($POLICY_KEY\KeepUpdateRecords)" ] ||
   fail "after the upgrade without KEEPUPDATERECORDS: $(policy_of KeepUpdateRecords)"
+[ "$(policy_of AllowOnlineCatalogue)" = "no ($POLICY_KEY\AllowOnlineCatalogue)" ] ||
+  fail "after the upgrade without ALLOWONLINECATALOGUE: $(policy_of AllowOnlineCatalogue)"
+[ "$(policy_of CatalogueUrl)" = "$MIRROR ($POLICY_KEY\CatalogueUrl)" ] ||
+  fail "after the upgrade without CATALOGUEURL: $(policy_of CatalogueUrl)"
 [ "$(policy_of AllowWirelessUpdates)" = "yes (default)" ] ||
   fail "after the upgrade, never set: $(policy_of AllowWirelessUpdates)"
 [ -d "$KEYS" ] || fail "the upgrade took the key folder away"
