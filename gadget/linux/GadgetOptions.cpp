@@ -24,6 +24,17 @@ bool ParseDevices(const std::string& list, std::vector<EmulatedProduct>& devices
     return false;
 }
 
+// The serial also names the gadget's configfs folder: letters, digits and
+// '-' only, so that it can never reach outside that folder.
+bool ValidSerial(const std::string& serial, std::string& error)
+{
+    bool valid = !serial.empty() && serial.size() <= 32;
+    for (char c : serial)
+        valid = valid && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
+    if (!valid) error = "--serial takes 1 to 32 letters, digits or '-'";
+    return valid;
+}
+
 }  // namespace
 
 bool ParseGadgetOptions(const std::vector<std::string>& args, GadgetOptions& options, std::string& error)
@@ -53,6 +64,9 @@ bool ParseGadgetOptions(const std::vector<std::string>& args, GadgetOptions& opt
             options.reportLogPath = value;
         } else if (word == "--status") {
             options.statusPath = value;
+        } else if (word == "--serial") {
+            if (!ValidSerial(value, error)) return false;
+            options.serialNumber = value;
         } else {
             error = "unknown argument \"" + word + "\"";
             return false;
@@ -65,6 +79,7 @@ std::string GadgetUsage()
 {
     return "usage: corvane-gadget [--devices keyboard,dongle] [--scenario FILE] [--emulator-state FILE]\n"
            "                      [--udc NAME]... [--control FIFO] [--report-log FILE] [--status FILE]\n"
+           "                      [--serial TEXT]\n"
            "Puts the emulated keyboard (4b3d:7a11) and dongle (4b3d:7a17) on a real USB bus as\n"
            "configfs gadgets, one per device controller, until it is stopped (SIGINT, SIGTERM).\n"
            "Needs root, configfs and the kernel's libcomposite and usb_f_hid.\n"
@@ -81,5 +96,8 @@ std::string GadgetUsage()
            "                            save                      write the state and status files\n"
            "                            quit                      stop\n"
            "  --report-log FILE       appends every report and every bind and unbind\n"
-           "  --status FILE           versions, counts and bus state of each device\n";
+           "  --status FILE           versions, counts and bus state of each device\n"
+           "  --serial TEXT           the devices' USB serial number (default CVK-EMULATED and\n"
+           "                          CVD-EMULATED); it also names their gadgets, so that runs with\n"
+           "                          serials of their own can be on the bus side by side\n";
 }

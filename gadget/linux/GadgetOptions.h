@@ -13,6 +13,7 @@ struct GadgetOptions {
     std::string controlPath;   // a fifo of commands (see GadgetUsage); empty: none
     std::string reportLogPath; // every report and bus change; empty: none
     std::string statusPath;    // versions and counts, written on "save" and at exit; empty: none
+    std::string serialNumber;  // every device's USB serial and gadget folder suffix; empty: the built-in ones
     bool help = false;
 };
 

@@ -13,13 +13,16 @@ namespace {
 
 constexpr std::chrono::milliseconds LastAnswerGrace{20};
 
-GadgetIdentity IdentityOf(EmulatedProduct product)
+// A serial of its own gives the gadget a folder of its own: another run's
+// gadgets (built under their own serial) are left alone.
+GadgetIdentity IdentityOf(EmulatedProduct product, const std::string& serial)
 {
+    const std::string suffix = serial.empty() ? "" : "-" + serial;
     if (product == EmulatedProduct::Keyboard)
-        return GadgetIdentity{"corvane-keyboard", VendorId, KeyboardPid, 0x0100, "Corvane", "Corvane Keyboard",
-                              "CVK-EMULATED"};
-    return GadgetIdentity{"corvane-dongle", VendorId, DonglePid, 0x0100, "Corvane", "Corvane 2.4 GHz Receiver",
-                          "CVD-EMULATED"};
+        return GadgetIdentity{"corvane-keyboard" + suffix, VendorId, KeyboardPid, 0x0100, "Corvane",
+                              "Corvane Keyboard", serial.empty() ? "CVK-EMULATED" : serial};
+    return GadgetIdentity{"corvane-dongle" + suffix, VendorId, DonglePid, 0x0100, "Corvane",
+                          "Corvane 2.4 GHz Receiver", serial.empty() ? "CVD-EMULATED" : serial};
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ bool GadgetSupervisor::Start(std::string& error)
         gadget->product = options_.devices[i];
         gadget->controller = controllers[i];
         gadget->bridge = std::make_unique<ReportBridge>(emulator_, gadget->product, log_);
-        if (!gadget->configfs.Create(IdentityOf(gadget->product), error)) return false;
+        if (!gadget->configfs.Create(IdentityOf(gadget->product, options_.serialNumber), error)) return false;
         gadgets_.push_back(std::move(gadget));
     }
     emulator_.SetDeviceChangeListener([this](std::uint32_t) {

@@ -341,6 +341,9 @@ case_perm_seat_access() {
   [ -n "$acl" ] && [ $rc -eq 0 ] && [ "$(status keyboard version)" = 0x006c ] && same_state "$WORK/ref-keyboard.state"
 }
 
+# shellcheck source=tests/realbus/cases-two.sh
+. "$ROOT/tests/realbus/cases-two.sh"
+
 # --- the runner --------------------------------------------------------------
 
 run_case() {
