@@ -31,6 +31,9 @@ CatalogueVerdict CheckCatalogue(std::string_view json, std::string_view signatur
                        "the catalogue is signed by a key the tool does not trust (key ID " + signed_.keyId + ")");
     case SignatureState::Invalid:
         return Refused(CatalogueRefusal::BadSignature, "the catalogue does not match its signature");
+    case SignatureState::LegacyTooLarge:  // its end is checked by no one
+        return Refused(CatalogueRefusal::BadSignature,
+                       "the catalogue's legacy signature is checked only up to 65,000 bytes");
     }
     CatalogueVerdict verdict;
     std::string error;
