@@ -119,3 +119,11 @@ BOOL SystemWin32HidCalls::GetOverlappedResult(HANDLE file, OVERLAPPED* overlappe
 BOOL SystemWin32HidCalls::CancelIoEx(HANDLE file, OVERLAPPED* overlapped) { return ::CancelIoEx(file, overlapped); }
 
 BOOL SystemWin32HidCalls::CloseHandle(HANDLE object) { return ::CloseHandle(object); }
+
+NTSTATUS SystemWin32HidCalls::LastNtStatus()
+{
+    using LastStatusCall = NTSTATUS(NTAPI*)();
+    static const auto call = reinterpret_cast<LastStatusCall>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetLastNtStatus")));
+    return call != nullptr ? call() : 0;
+}
