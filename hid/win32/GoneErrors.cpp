@@ -13,3 +13,8 @@ bool ErrorMeansDeviceGone(DWORD code)
         return false;
     }
 }
+
+bool FailureMeansDeviceGone(DWORD code, NTSTATUS status)
+{
+    return ErrorMeansDeviceGone(code) || (code == ERROR_ACCESS_DENIED && status == kStatusDeletePending);
+}

@@ -124,3 +124,11 @@ BOOLEAN SystemWin32HidCalls::HidD_GetSerialNumberString(HANDLE device, PVOID buf
 {
     return ::HidD_GetSerialNumberString(device, buffer, length);
 }
+
+NTSTATUS SystemWin32HidCalls::LastNtStatus()
+{
+    using LastStatusCall = NTSTATUS(NTAPI*)();
+    static const auto call = reinterpret_cast<LastStatusCall>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetLastNtStatus")));
+    return call != nullptr ? call() : 0;
+}

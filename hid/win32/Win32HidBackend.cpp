@@ -19,10 +19,10 @@ DWORD WaitMs(int timeoutMs) { return timeoutMs <= 0 ? 0 : static_cast<DWORD>(tim
 
 // Taken right after the call that failed, before anything else can change it.
 // A device that has left the bus is told apart from one that refused.
-HidFailure LastSystemError()
+HidFailure LastSystemError(Win32HidCalls& calls)
 {
     const DWORD code = ::GetLastError();
-    if (ErrorMeansDeviceGone(code)) return HidFailure::GoneBecause(SystemErrorText(code));
+    if (FailureMeansDeviceGone(code, calls.LastNtStatus())) return HidFailure::GoneBecause(SystemErrorText(code));
     return HidFailure::FailedBecause(SystemErrorText(code));
 }
 
@@ -105,25 +105,25 @@ int Win32HidBackend::Write(DeviceHandle handle, const std::uint8_t* data, std::s
     pending_.Reap();
     std::unique_ptr<OverlappedWrite> write = pending_.Prepare(ToHandle(handle), data, length);
     if (write == nullptr) {
-        failures_.Note(handle, LastSystemError());
+        NoteOutcome(handle, LastSystemError(calls_));
         return -1;
     }
     const BOOL started = calls_.WriteFile(write->device, write->bytes.data(), static_cast<DWORD>(length),
                                           &write->overlapped);
     if (!started && ::GetLastError() != ERROR_IO_PENDING) {
-        failures_.Note(handle, LastSystemError());
+        NoteOutcome(handle, LastSystemError(calls_));
         pending_.Free(std::move(write));  // never started: nothing to wait for
         return -1;
     }
     if (::WaitForSingleObject(write->overlapped.hEvent, WaitMs(timeoutMs)) != WAIT_OBJECT_0) {
         pending_.Keep(std::move(write));  // it finishes or fails by itself
-        failures_.Note(handle, HidFailure::TimedOutBecause("the write did not end within " +
-                                                           std::to_string(timeoutMs) + " ms"));
+        NoteOutcome(handle,
+                    HidFailure::TimedOutBecause("the write did not end within " + std::to_string(timeoutMs) + " ms"));
         return -1;
     }
     DWORD written = 0;
     const BOOL ok = calls_.GetOverlappedResult(write->device, &write->overlapped, &written, FALSE);
-    failures_.Note(handle, ok ? HidFailure{} : LastSystemError());
+    NoteOutcome(handle, ok ? HidFailure{} : LastSystemError(calls_));
     pending_.Free(std::move(write));
     return ok ? 1 : -1;
 }
@@ -134,7 +134,7 @@ int Win32HidBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t l
     OVERLAPPED overlapped{};
     overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (overlapped.hEvent == nullptr) {
-        failures_.Note(handle, LastSystemError());
+        NoteOutcome(handle, LastSystemError(calls_));
         return -1;
     }
     int result = -1;
@@ -142,10 +142,10 @@ int Win32HidBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t l
     DWORD got = 0;
     const BOOL started = calls_.ReadFile(device, data, static_cast<DWORD>(length), &overlapped);
     if (!started && ::GetLastError() != ERROR_IO_PENDING) {
-        failure = LastSystemError();
+        failure = LastSystemError(calls_);
     } else {
         if (::WaitForSingleObject(overlapped.hEvent, WaitMs(timeoutMs)) == WAIT_OBJECT_0) {
-            if (!calls_.GetOverlappedResult(device, &overlapped, &got, FALSE)) failure = LastSystemError();
+            if (!calls_.GetOverlappedResult(device, &overlapped, &got, FALSE)) failure = LastSystemError(calls_);
             else if (got > 0) result = 1;
             else failure = HidFailure::FailedBecause("the read ended without a report");
         } else {
@@ -159,7 +159,7 @@ int Win32HidBackend::Read(DeviceHandle handle, std::uint8_t* data, std::size_t l
         }
     }
     ::CloseHandle(overlapped.hEvent);
-    failures_.Note(handle, result == 1 ? HidFailure{} : failure);
+    NoteOutcome(handle, result == 1 ? HidFailure{} : failure);
     return result;
 }
 
@@ -174,6 +174,16 @@ void Win32HidBackend::Close(DeviceHandle handle)
 }
 
 HidFailure Win32HidBackend::LastError(DeviceHandle handle) { return failures_.Last(handle); }
+
+// A handle whose device has left never works again, yet under wine a read
+// on it can still run into its wait rather than fail (wine's bus may not
+// have seen the device go): that wait must not hide the departure. A
+// success, or an error of its own, replaces it.
+void Win32HidBackend::NoteOutcome(DeviceHandle handle, HidFailure failure)
+{
+    if (failure.kind == HidFailure::Kind::TimedOut && failures_.Last(handle).kind == HidFailure::Kind::Gone) return;
+    failures_.Note(handle, std::move(failure));
+}
 
 std::size_t Win32HidBackend::PendingWriteCount()
 {

@@ -63,13 +63,16 @@ public:
     std::string PortOf(DeviceHandle handle) override;
 
     // GetLastError's text as the failed call left it, or the wait that
-    // ended first.
+    // ended first. A wait that ends first after a call found the device
+    // gone leaves that answer in place.
     HidFailure LastError(DeviceHandle handle) override;
 
     // Writes left running and not yet freed (tests).
     std::size_t PendingWriteCount();
 
 private:
+    void NoteOutcome(DeviceHandle handle, HidFailure failure);
+
     std::unique_ptr<Win32HidCalls> ownCalls_;
     Win32HidCalls& calls_;
     PendingWrites pending_;

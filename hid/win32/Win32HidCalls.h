@@ -54,6 +54,9 @@ public:
     virtual BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) = 0;
     virtual BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped) = 0;
     virtual BOOL CloseHandle(HANDLE object) = 0;
+    // RtlGetLastNtStatus: the NTSTATUS the last failed call turned into its
+    // GetLastError code (0 when the system does not tell).
+    virtual NTSTATUS LastNtStatus() = 0;
 };
 
 // The real calls.
@@ -80,4 +83,5 @@ public:
     BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) override;
     BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped) override;
     BOOL CloseHandle(HANDLE object) override;
+    NTSTATUS LastNtStatus() override;
 };

@@ -191,13 +191,19 @@ case_gadget_unplug_fault() {
 
 # A fresh prefix of wine's own, in the guest's overlay: none of the DLLs the
 # wine tests put in place of wine's. winebus reads hidraw only with its SDL
-# backend off (SDL is not installed here).
+# backend off (SDL is not installed here). Each run keeps its report trace.
 wine_ready() {
   export WINEPREFIX=/tmp/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/.realbus-ready" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w
     wine reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f \
+      >/dev/null 2>&1 || return 1
+    # Its evdev side stays off: wine 8.0's winebus ends its udev loop (an
+    # access violation) on the removal of an input device without a node,
+    # as the keyboard's interface 0 has, and then sees no device leave or
+    # come back (a restart or a pulled cable is never seen).
+    wine reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'DisableInput' /t REG_DWORD /d 1 /f \
       >/dev/null 2>&1 || return 1
     wineserver -k
     wineserver -w
@@ -221,7 +227,7 @@ case_wine_list() {
 case_wine_wired() {
   wine_ready || return 1
   gadget_start "$WORK/gadget.scn" || return 1
-  run_tool "$G/update.out" wine "$WINDOWS_BUILD/bin/corvane-fw.exe" update "$(windows_path "$WORK/keyboard.dat")" --yes; local rc=$?
+  run_tool "$G/update.out" wine "$WINDOWS_BUILD/bin/corvane-fw.exe" --trace "$(windows_path "$G/trace.txt")" update "$(windows_path "$WORK/keyboard.dat")" --yes; local rc=$?
   gadget_stop
   tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -4
   saw "exit $rc; keyboard version $(status keyboard version); $(count keyboard 03) writes; $(tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -2 | tr '\n' ' ')"
@@ -232,7 +238,7 @@ case_wine_cable_pull() {
   wine_ready || return 1
   gadget_start "$WORK/gadget.scn" || return 1
   gadget_command "pull-at-write keyboard $(( $(cat "$WORK/writes.keyboard") * 2 / 5 )) 3000"
-  run_tool "$G/update.out" wine "$WINDOWS_BUILD/bin/corvane-fw.exe" update "$(windows_path "$WORK/keyboard.dat")" --yes; local rc=$?
+  run_tool "$G/update.out" wine "$WINDOWS_BUILD/bin/corvane-fw.exe" --trace "$(windows_path "$G/trace.txt")" update "$(windows_path "$WORK/keyboard.dat")" --yes; local rc=$?
   gadget_stop
   tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -4
   saw "exit $rc after $TOOL_SECONDS s; pulled: $(grep -c 'keyboard pulled' "$G/reports.log"), version $(status keyboard version); $(tr -d '\r' <"$G/update.out" | grep -v '^progress' | tail -2 | tr '\n' ' ')"

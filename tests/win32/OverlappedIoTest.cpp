@@ -105,6 +105,55 @@ TEST_F(OverlappedIo, TheErrorsOfAnUnpluggedDeviceSayItIsGone)
     calls.failWith = ERROR_SUCCESS;
 }
 
+// Under wine a write to a pulled device fails with ERROR_GEN_FAILURE while
+// the read that follows on the same handle still runs into its wait (wine's
+// bus had not seen the device go): the wait must not hide that it is gone,
+// or a pulled cable reads as a device refusing the data. A success clears it.
+TEST_F(OverlappedIo, AWaitAfterTheDeviceWentDoesNotHideThatItIsGone)
+{
+    const std::vector<std::uint8_t> report = Report(0x03);
+    std::vector<std::uint8_t> buffer(64, 0);
+    calls.failWith = ERROR_GEN_FAILURE;
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+    calls.failWith = ERROR_SUCCESS;
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 50), -1);  // nobody answers
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 0), -1);
+    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Gone);
+    EXPECT_NE(backend.LastError(handle).reason.find("error 31"), std::string::npos) << backend.LastError(handle).reason;
+
+    ASSERT_TRUE(pipe.Send(Report(0x42)));
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 1000), 1);
+    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::None);
+    // A device that said no stays one that said no, and a wait after it is a wait.
+    calls.failWith = ERROR_ACCESS_DENIED;
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+    calls.failWith = ERROR_SUCCESS;
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 50), -1);
+    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::TimedOut);
+}
+
+// Once wine's bus has seen the device go, hidclass answers every read and
+// write on the handle left behind with STATUS_DELETE_PENDING, which reaches
+// the caller as ERROR_ACCESS_DENIED: gone, though the same code of another
+// origin stays a refusal.
+TEST_F(OverlappedIo, AccessDeniedMadeOfADeletePendingSaysTheDeviceIsGone)
+{
+    const std::vector<std::uint8_t> report = Report(0x03);
+    std::vector<std::uint8_t> buffer(64, 0);
+    calls.failWith = ERROR_ACCESS_DENIED;
+    calls.failStatus = kStatusDeletePending;
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Gone);
+    EXPECT_NE(backend.LastError(handle).reason.find("error 5"), std::string::npos) << backend.LastError(handle).reason;
+    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 100), -1);
+    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Gone);
+    calls.failStatus = static_cast<NTSTATUS>(0xC0000022L);  // STATUS_ACCESS_DENIED
+    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Failed);
+    calls.failWith = ERROR_SUCCESS;
+    calls.failStatus = 0;
+}
+
 TEST_F(OverlappedIo, AFinishedWriteDeliversTheReport)
 {
     const std::vector<std::uint8_t> report = Report(0x81);

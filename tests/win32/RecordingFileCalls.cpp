@@ -133,3 +133,8 @@ void DevicePipe::HangUp()
 {
     ::DisconnectNamedPipe(server_);
 }
+
+NTSTATUS RecordingFileCalls::LastNtStatus()
+{
+    return failStatus != 0 ? failStatus : SystemWin32HidCalls::LastNtStatus();
+}

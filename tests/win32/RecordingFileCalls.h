@@ -30,6 +30,8 @@ public:
     // When set, WriteFile and ReadFile fail at once with this code, as
     // Windows answers on a handle whose device was unplugged or removed.
     DWORD failWith = ERROR_SUCCESS;
+    // When set, the NTSTATUS the system says failWith was made of.
+    NTSTATUS failStatus = 0;
 
     // Lets a held write end, with success (its bytes then go to the device)
     // or with `error`. A write that has already ended stays as it ended.
@@ -44,6 +46,7 @@ public:
     BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) override;
     BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped) override;
     BOOL CloseHandle(HANDLE object) override;
+    NTSTATUS LastNtStatus() override;
 
 private:
     HeldWrite* Held(OVERLAPPED* overlapped);
