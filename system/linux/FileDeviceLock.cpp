@@ -43,9 +43,10 @@ std::string LockFolder()
 DeviceLockResult TakeDeviceLock(const std::string& deviceKey, std::unique_ptr<DeviceLock>& lock)
 {
     const std::string path = LockFolder() + "/" + DeviceLockName(deviceKey) + ".lock";
-    // Read-only is enough for flock; never through a link another user planted.
+    // Read-only is enough for flock; never through a link another user planted,
+    // and never waiting on a FIFO planted there (only a regular file is taken).
     // 0644 so that another user's copy can open the same file and wait its turn.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return DeviceLockResult::Held;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
