@@ -7,6 +7,7 @@
 
 #include "bench/BenchFirmware.h"
 #include "bench/BenchServices.h"
+#include "bench/TimedMs.h"
 #include "emulator/EmulatorBackend.h"
 #include "image/FirmwareFile.h"
 #include "image/LockedFile.h"
@@ -14,19 +15,6 @@
 #include "trust/FirmwareTrust.h"
 #include "ui/CUpdateDlg.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Work>
-double TimedMs(Work&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-}  // namespace
 
 FileChoiceHold MeasureFileChoiceHold(std::uint32_t imageSize, bool heldByAnother)
 {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "bench/BenchServices.h"
+#include "bench/TimedMs.h"
 #include "catalogue/OfferFinder.h"
 #include "emulator/EmulatorBackend.h"
 #include "ui/CUpdateDlg.h"
@@ -20,13 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Work>
-double TimedMs(Work&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The online tests' HTTPS server in `folder`, its catalogue answered after 5 s.
 pid_t StartSlowServer(const std::string& folder, int& port)
