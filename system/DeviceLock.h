@@ -19,7 +19,8 @@ enum class DeviceLockResult {
 // qualified by what makes it unique on this machine) without waiting.
 // Linux: flock(LOCK_EX | LOCK_NB) on a file of its own in /run/lock (else
 // $XDG_RUNTIME_DIR, else /tmp), opened without following links; Windows: a
-// named mutex in the Global\ namespace, so that another session's update
+// named semaphore of one count in the Global\ namespace (released from any
+// thread, unlike a mutex), so that another session's update
 // counts too. A lock the system cannot make at all is taken as Held: no
 // write goes ahead unguarded.
 DeviceLockResult TakeDeviceLock(const std::string& deviceKey, std::unique_ptr<DeviceLock>& lock);
