@@ -1,6 +1,9 @@
 #include "assembly/UpdateAssembly.h"
 
 #include "devices/DeviceAssembly.h"
+#include "hid/FocusedBackend.h"
+#include "protocol/Products.h"
+#include "records/DeviceRecordings.h"
 #include "records/RecordStore.h"
 #include "records/UpdateRecording.h"
 #include "system/SystemSleepInhibitor.h"
@@ -30,12 +33,23 @@ UpdateAssembly::UpdateAssembly(HidBackend& devices, WindowServices& services, co
     // recording's layers, which pass every call on, and tells it of each
     // request and outcome. The device watching and the poll pass by them.
     if (options.keepRecords && trust_->policy.keepUpdateRecords.value) {
-        recording_ = std::make_unique<UpdateRecording>(devices, services, DefaultRecordStore());
+        // Its devices narrow to the request's device while several are
+        // updated at once, so that its record meets no other of its product.
+        focused_ = std::make_unique<FocusedBackend>(devices);
+        recording_ = std::make_unique<UpdateRecording>(*focused_, services, DefaultRecordStore());
         recording_->SetEmulated(options.emulated);
         recording_->SetDeviceAddress(options.deviceAddress);
         recording_->SetChunkRetryLimit(options.chunkRetryLimit);
         logic_->SetUpdateChannels(recording_->Backend(), recording_->Services());
         logic_->SetUpdateObserver(&recording_->Observer());
+        logic_->SetUpdateFocus([focused = focused_.get()](std::uint16_t productId, const std::string& address) {
+            if (productId == 0) focused->EndFocus();
+            else focused->Focus(VendorId, productId, address);
+        });
+        // When several devices are updated at once, each further one keeps
+        // a record of its own, as the request's device does in this one.
+        logic_->SetMoreDeviceChannels(RecordEachDevice(devices, services, DefaultRecordStore(),
+                                                       {options.emulated, options.chunkRetryLimit}));
     }
     logic_->SetChunkRetryLimit(options.chunkRetryLimit);
     logic_->SetDeviceLockKey(options.lockKey);

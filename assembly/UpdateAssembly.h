@@ -9,6 +9,7 @@
 
 class CUpdateDlg;
 class DeviceAssembly;
+class FocusedBackend;
 class HidBackend;
 class UpdateRecording;
 class WindowServices;
@@ -44,7 +45,8 @@ struct UpdateAssemblyOptions {
 
 // The dialog logic as every front end builds it: on the front end's devices
 // and window services, seen through the update's recording, with the
-// recording as its observer and the system's sleep hold. The Qt and Win32
+// recording as its observer and the system's sleep hold; when it updates
+// several devices at once, each further one through a recording of its own. The Qt and Win32
 // windows and the command line all build it here, so they cannot differ in
 // what an update records or holds.
 //
@@ -73,6 +75,7 @@ public:
 private:
     std::shared_ptr<const FirmwareTrust> trust_;
     std::unique_ptr<SleepInhibitor> systemSleep_;
+    std::unique_ptr<FocusedBackend> focused_;     // the devices under the recording
     std::unique_ptr<UpdateRecording> recording_;  // null when no records are kept
     std::unique_ptr<CUpdateDlg> logic_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/VersionTexts.h"
 #include "bytes/LittleEndian.h"
@@ -36,6 +37,31 @@ Report ReportFrom(const std::uint8_t* data, std::size_t length)
     Report report{};
     std::memcpy(report.data(), data, std::min(length, report.size()));
     return report;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// A record of one of several devices updated at once names its address:
+// each of its boxes began with it, and its confirmation's second line named
+// every device updated, this one among them. A replay updates the one
+// device, and shows each box in its one-device form.
+bool SameAmongSeveral(const std::string& recorded, const std::string& shown, const std::string& address)
+{
+    if (address.empty()) return false;
+    const std::string prefix = address + ": ";
+    if (recorded.starts_with(prefix) && SameShownText(recorded.substr(prefix.size()), shown)) return true;
+    const std::vector<std::string> was = Lines(recorded), is = Lines(shown);
+    if (was.size() < 2 || was.size() != is.size() || was[0] != is[0]) return false;
+    if (was[1].find(address) == std::string::npos) return false;
+    return std::equal(was.begin() + 2, was.end(), is.begin() + 2);
 }
 
 }  // namespace
@@ -256,7 +282,8 @@ bool ReplayBackend::Message(const std::string& text)
     std::lock_guard lock(mutex_);
     if (!active_) return true;
     const RecordEvent* event = Peek();
-    if (event == nullptr || event->kind != RecordEventKind::Message || !SameShownText(event->text, text)) {
+    if (event == nullptr || event->kind != RecordEventKind::Message ||
+        !(SameShownText(event->text, text) || SameAmongSeveral(event->text, text, record_.address))) {
         Differ("the tool shows \"" + text + "\" " + Where());
         return false;
     }

@@ -73,6 +73,7 @@ void UpdateRecorder::RequestStarts(const std::string& path, const FirmwareHeader
     record.signatureKeyId = signature_.second;
     signature_ = {};
     record_ = std::move(record);
+    recordAddress_.clear();
     events_ = 0;
     lastWrite_.fill(0);
     lastBlock_.reset();
@@ -107,11 +108,19 @@ void UpdateRecorder::OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersi
     record_.outcome = outcome;
     record_.reportedVersion = reportedVersion;
     record_.ended = UtcNow();
-    record_.address = address_;
+    record_.address = recordAddress_.empty() ? address_ : recordAddress_;
     sink_.Append(RecordTailText(record_));
     sink_.End(true);
     record_ = UpdateRecord();
 }
+
+void UpdateRecorder::DeviceAddressed(const std::string& address)
+{
+    std::lock_guard lock(mutex_);
+    if (active_) recordAddress_ = address;
+}
+
+void UpdateRecorder::ConfirmedTogether(const std::string& text) { MessageShown(text, true); }
 
 RecordEvent UpdateRecorder::NewEvent(RecordEventKind kind)
 {

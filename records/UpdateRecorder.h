@@ -67,6 +67,10 @@ public:
                        Route route) override;
     void OutcomeSet(UpdateOutcome outcome, std::uint32_t deviceVersion, std::uint32_t reportedVersion) override;
     void SignatureChecked(const std::string& state, const std::string& keyId) override;
+    // The record under way names `address` (over SetDeviceAddress's).
+    void DeviceAddressed(const std::string& address) override;
+    // The record under way holds `text` as a box answered OK.
+    void ConfirmedTogether(const std::string& text) override;
 
     // What went over the device interface.
     void Listed(const std::vector<HidInterfaceInfo>& interfaces);
@@ -95,6 +99,7 @@ private:
     std::atomic<std::uint32_t> chunkRetryLimit_{0};
     std::atomic<bool> emulated_{false};
     std::string address_;  // under mutex_
+    std::string recordAddress_;  // under mutex_: the record under way's own, from DeviceAddressed
     std::function<std::vector<HidInterfaceInfo>()> listAttached_;
     std::mutex mutex_;
     bool active_ = false;  // under mutex_: from a request's start to its end

@@ -99,10 +99,10 @@ void CUpdateDlg::ShowText(WindowServices& services, const std::string& text)
     services.MessageBox(this, text, std::nullopt, MsgButtons::Ok, MessageKind::Warning);
 }
 
-void CUpdateDlg::SetOutcome(UpdateOutcome outcome)
+void CUpdateDlg::SetOutcome(UpdateOutcome shown, UpdateOutcome own)
 {
-    if (observer_ != nullptr) observer_->OutcomeSet(outcome, deviceVersion_, reportedVersion_.load());
-    outcome_ = outcome;
+    if (observer_ != nullptr) observer_->OutcomeSet(own, deviceVersion_, reportedVersion_.load());
+    outcome_ = shown;
 }
 
 const FirmwareTrust& CUpdateDlg::Trust()
@@ -369,9 +369,8 @@ void CUpdateDlg::AnswerRequest(const std::shared_ptr<UpdateRequest>& request, co
         GiveControlsBackAfterRequest();
         return;
     }
-    const int reply = updateServices_->MessageBox(this, ConfirmationText(*request) + SignerLine(*request) +
-                                                                  (requestNote_.empty() ? "" : requestNote_ + "\n"),
-                                                  LoadText(TextTitle), MsgButtons::OkCancel, MessageKind::Question);
+    const int reply = updateServices_->MessageBox(this, ConfirmationBox(*request, deviceVersion_), LoadText(TextTitle),
+                                                  MsgButtons::OkCancel, MessageKind::Question);
     if (reply != IDOK) {
         ui_.DebugOutput("MessageBox == IDCANCEL\n");
         SetOutcome(UpdateOutcome::Cancelled);
@@ -383,12 +382,17 @@ void CUpdateDlg::AnswerRequest(const std::shared_ptr<UpdateRequest>& request, co
     LaunchWorker(*request, answer.device);
 }
 
-std::string CUpdateDlg::ConfirmationText(const UpdateRequest& request)
+std::string CUpdateDlg::ConfirmationBox(const UpdateRequest& request, std::uint32_t version)
+{
+    return ConfirmationText(request, version) + SignerLine(request) + (requestNote_.empty() ? "" : requestNote_ + "\n");
+}
+
+std::string CUpdateDlg::ConfirmationText(const UpdateRequest& request, std::uint32_t version)
 {
     // The versions first, then what will be written and how.
     const UpdateTarget target = TargetOf(request.ChosenRoute(), request.Header().filePid());
     const std::string versions = ::ConfirmationText(LoadText(TextFirmwareVersion), request.Header().versionWord(),
-                                                    LoadText(TextCurrentIs), deviceVersion_);
+                                                    LoadText(TextCurrentIs), version);
     if (moreDevices_.empty()) return versions + TargetLine(ui_.UserUiLanguage(), target);
     std::vector<std::string> addresses{firstAddress_};
     for (const HidInterfaceInfo& info : moreDevices_) addresses.push_back(info.port);
@@ -477,6 +481,7 @@ void CUpdateDlg::StartWorker(const UpdateRequest& request, DeviceHandle device)
     job.image = image.get();
     job.chunkRetryLimit = chunkRetryLimit_;
     job.beforeResult = [this] { DeviceWorkOver(); };
+    confirmed_ = request_;
     deviceWorkTold_ = false;
     const ThreadHandle worker = ui_.StartThread([this, job, image] { RunUpdate(job); });
     worker_ = worker;
@@ -496,56 +501,85 @@ void CUpdateDlg::RunUpdate(const UpdateJob& job)
         EndUpdate();
         return;
     }
-    UpdateResult result;
+    UpdateResult result;  // the request's device's
+    UpdateOutcome shown = UpdateOutcome::Running;
     if (moreDevices_.empty()) {
         WindowUpdateSurface surface(*updateServices_, this, IDC_PROGRESS);
         CHid hid(*updateDevices_);
         UpdateProcedure procedure(hid, surface);
         result = procedure.Run(job);
+        shown = result.outcome;
     } else {
-        result = RunSeveral(job);
+        shown = RunSeveral(job, result);
     }
     if (result.outcome == UpdateOutcome::Succeeded || result.outcome == UpdateOutcome::VersionMismatch)
         reportedVersion_ = result.reportedVersion;
     EndUpdate();
-    SetOutcome(result.outcome);  // last: whoever sees it change finds the dialog handed back
+    SetOutcome(shown, result.outcome);  // last: whoever sees it change finds the dialog handed back
 }
 
-UpdateResult CUpdateDlg::RunSeveral(const UpdateJob& job)
+UpdateOutcome CUpdateDlg::RunSeveral(const UpdateJob& job, UpdateResult& first)
 {
     std::vector<std::string> addresses{firstAddress_};
     for (const HidInterfaceInfo& info : moreDevices_) addresses.push_back(info.port);
     DevicesOnOneBar bar(*updateServices_, this, IDC_PROGRESS, addresses);
+    // Each further device's calls and messages through channels of its own:
+    // none of them lands in the request's device's record.
+    std::vector<std::unique_ptr<DeviceChannels>> channels;
+    for (const HidInterfaceInfo& info : moreDevices_) {
+        channels.push_back(moreChannels_ ? moreChannels_(info) : PlainDeviceChannels(hid_.Backend(), ui_, info));
+        bar.ShowMessagesThrough(channels.size(), channels.back()->Services());
+    }
     bar.ShowStatus();
+    if (observer_ != nullptr) observer_->DeviceAddressed(firstAddress_);
     std::vector<UpdateResult> results(addresses.size());
     UpdateJob each = job;
     each.beforeResult = nullptr;  // the sleep hold lasts until the last one ends
     std::vector<std::thread> others;
     for (std::size_t i = 1; i < addresses.size(); ++i) {
-        // The dialog's own devices: the update's record follows the request's device.
-        others.emplace_back([this, &bar, &results, each, i] {
-            CHid hid(hid_.Backend());
-            UpdateJob mine = each;
-            if (hid.OpenListed(mine.device, moreDevices_[i - 1]) == 0) {
-                results[i] = {UpdateOutcome::Unplugged, 0};  // gone since the request
-            } else {
-                UpdateProcedure procedure(hid, bar.Surface(i));
-                results[i] = procedure.Run(mine);
-            }
+        others.emplace_back([this, &bar, &results, &channels, &addresses, each, i] {
+            results[i] = RunAnother(*channels[i - 1], each, bar.Surface(i), addresses[i]);
             if (i < locks_.size()) locks_[i].reset();  // this one's update is over
             bar.Done(i);
         });
     }
+    if (updateFocus_) updateFocus_(moreDevices_.front().productId, firstAddress_);
     CHid hid(*updateDevices_);
     UpdateProcedure procedure(hid, bar.Surface(0));
     results[0] = procedure.Run(each);
+    if (updateFocus_) updateFocus_(0, {});
     if (!locks_.empty()) locks_.front().reset();
     bar.Done(0);
     for (std::thread& other : others) other.join();
-    // The dialog's outcome: the first device that did not end well, else the request's device's.
+    first = results[0];
     for (const UpdateResult& result : results)
-        if (result.outcome != UpdateOutcome::Succeeded) return {result.outcome, results[0].reportedVersion};
-    return results[0];
+        if (result.outcome != UpdateOutcome::Succeeded) return result.outcome;
+    return first.outcome;
+}
+
+UpdateResult CUpdateDlg::RunAnother(DeviceChannels& channels, UpdateJob job, UpdateSurface& surface,
+                                    const std::string& address)
+{
+    UpdateObserver* observer = channels.Observer();
+    const RequestAnswer answer = confirmed_->AskAnother(channels.Devices(), observer);
+    if (observer != nullptr) observer->DeviceAddressed(address);
+    if (answer.device == kNoDevice) {  // gone since the request, or its keyboard unlinked: said as for one device
+        surface.ShowMessage(answer.refusal, MessageKind::Warning);
+        if (observer != nullptr) observer->OutcomeSet(answer.outcome, 0, 0);
+        return {answer.outcome, 0};
+    }
+    if (observer != nullptr) {
+        observer->ConfirmedTogether(ConfirmationBox(*confirmed_, answer.version));
+        observer->OutcomeSet(UpdateOutcome::Running, answer.version, 0);
+    }
+    job.device = answer.device;
+    CHid hid(channels.Devices());
+    UpdateProcedure procedure(hid, surface);
+    const UpdateResult result = procedure.Run(job);
+    const bool answered =
+        result.outcome == UpdateOutcome::Succeeded || result.outcome == UpdateOutcome::VersionMismatch;
+    if (observer != nullptr) observer->OutcomeSet(result.outcome, answer.version, answered ? result.reportedVersion : 0);
+    return result;
 }
 
 void CUpdateDlg::DeviceWorkOver()

@@ -12,6 +12,7 @@
 #include "hid/HidBackend.h"
 #include "image/FirmwareHeader.h"
 #include "trust/FirmwareTrust.h"
+#include "ui/DeviceChannels.h"
 #include "ui/DialogPhase.h"
 #include "ui/DonglePoll.h"
 #include "ui/OfferWatch.h"
@@ -84,6 +85,20 @@ public:
     // (a layer that records one update, say) and their messages through
     // `services`; the device watching and the poll use the dialog's own.
     void SetUpdateChannels(HidBackend& devices, WindowServices& services);
+    // When several devices are updated at once, each one but the request's
+    // makes its device calls and shows its messages through channels of
+    // its own (a record of its own, say), made here; unset, the dialog's
+    // own devices and services, with nobody told.
+    void SetMoreDeviceChannels(DeviceChannelsMaker maker) { moreChannels_ = std::move(maker); }
+    // While several are updated at once, the request's device's update
+    // should meet no other device of its product on the update's devices
+    // (their record would list them, where a replay cannot tell them from
+    // it): `focus` is called with its product and address as they start,
+    // and with product 0 when they are over. Unset: nothing is narrowed.
+    void SetUpdateFocus(std::function<void(std::uint16_t productId, const std::string& address)> focus)
+    {
+        updateFocus_ = std::move(focus);
+    }
     // Bounds one refused chunk's repetitions (0 = without end, the dialog's way).
     void SetChunkRetryLimit(std::uint32_t limit) { chunkRetryLimit_ = limit; }
     // Held from the confirmation until the update ends, whatever its end:
@@ -152,7 +167,10 @@ private:
     void HoldControlsForRequest();
     void GiveControlsBackAfterRequest();
     void AnswerRequest(const std::shared_ptr<UpdateRequest>& request, const RequestAnswer& answer);
-    std::string ConfirmationText(const UpdateRequest& request);
+    // The versions line names `version`, the device's.
+    std::string ConfirmationText(const UpdateRequest& request, std::uint32_t version);
+    // The whole confirmation: what is written, who signed it, the note.
+    std::string ConfirmationBox(const UpdateRequest& request, std::uint32_t version);
     std::string SignerLine(const UpdateRequest& request);
     // The user confirmed: the poll ends, the controls go to the worker, and
     // the worker starts with the request's device, route and image.
@@ -168,8 +186,14 @@ private:
     // its box, when the request's device is held.
     bool LockDevices(const UpdateRequest& request);
     // All of them at once, each on a thread and a handle of its own; the
-    // request's device on the worker, through the update's channel.
-    UpdateResult RunSeveral(const UpdateJob& job);
+    // request's device on the worker, through the update's channel, and
+    // its result in `first`. Returns the dialog's outcome: the first that
+    // did not end well, else the request's device's.
+    UpdateOutcome RunSeveral(const UpdateJob& job, UpdateResult& first);
+    // One further device, on its own thread and `channels`: asked as the
+    // request asked the first, then updated with `job`'s file and route.
+    UpdateResult RunAnother(DeviceChannels& channels, UpdateJob job, UpdateSurface& surface,
+                            const std::string& address);
 
     // The end of an update, on the worker: the dialog back to the user.
     void EndUpdate();
@@ -182,7 +206,10 @@ private:
     // The observer first, the outcome stored last: whoever sees it change
     // (a test, a front end that then lets the dialog go) finds the observer
     // told and the worker done with the dialog.
-    void SetOutcome(UpdateOutcome outcome);
+    void SetOutcome(UpdateOutcome outcome) { SetOutcome(outcome, outcome); }
+    // The dialog's outcome `shown`; the observer is told `own`, the
+    // request's device's (another when several were updated at once).
+    void SetOutcome(UpdateOutcome shown, UpdateOutcome own);
 
     WindowServices& ui_;
     CHid hid_;
@@ -199,6 +226,9 @@ private:
     // Set on the UI thread when a request is answered, read by its worker.
     std::string firstAddress_;                  // the request's device's port
     std::vector<HidInterfaceInfo> moreDevices_;  // empty: the one device, as always
+    std::shared_ptr<const UpdateRequest> confirmed_;  // the request the worker updates for
+    DeviceChannelsMaker moreChannels_;
+    std::function<void(std::uint16_t, const std::string&)> updateFocus_;
     std::function<std::string(const std::string&)> lockKey_;
     // The request's device's lock, then moreDevices_'s, in that order (null:
     // none); each let go as its device's update ends.

@@ -34,6 +34,7 @@ DevicesOnOneBar::DevicesOnOneBar(WindowServices& ui, const void* owner, ControlH
       owner_(owner),
       progress_(progress),
       addresses_(std::move(addresses)),
+      messages_(addresses_.size(), &ui),
       percents_(addresses_.size(), 0),
       done_(addresses_.size(), false)
 {
@@ -74,5 +75,5 @@ void DevicesOnOneBar::ShowStatus()
 
 void DevicesOnOneBar::Message(std::size_t index, const std::string& text, MessageKind kind)
 {
-    ui_.MessageBox(owner_, addresses_[index] + ": " + text, std::nullopt, MsgButtons::Ok, kind);
+    messages_[index]->MessageBox(owner_, addresses_[index] + ": " + text, std::nullopt, MsgButtons::Ok, kind);
 }

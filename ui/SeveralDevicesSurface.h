@@ -23,6 +23,9 @@ public:
     UpdateSurface& Surface(std::size_t index) { return *surfaces_[index]; }
     // The `index`-th device's update has ended, whatever its end.
     void Done(std::size_t index);
+    // The `index`-th device's messages go through `services` (its own
+    // record's, say) rather than the bar's. Before its surface is used.
+    void ShowMessagesThrough(std::size_t index, WindowServices& services) { messages_[index] = &services; }
 
     // For the surfaces.
     void Progress(std::size_t index, int percent);
@@ -36,6 +39,7 @@ private:
     ControlHandle progress_;
     std::vector<std::string> addresses_;
     std::vector<std::unique_ptr<UpdateSurface>> surfaces_;
+    std::vector<WindowServices*> messages_;  // each device's message boxes
     std::mutex mutex_;  // guards the two below
     std::vector<int> percents_;
     std::vector<bool> done_;

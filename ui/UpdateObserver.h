@@ -33,4 +33,15 @@ public:
     // state ("valid", "untrusted-key", ... see SignatureStateWord) and the
     // key id, empty when there was no signature to read.
     virtual void SignatureChecked(const std::string& /*state*/, const std::string& /*keyId*/) {}
+
+    // The request's device is one of several updated at once, plugged in at
+    // `address` (a record then names it). Told after the user confirmed,
+    // before the update's end.
+    virtual void DeviceAddressed(const std::string& /*address*/) {}
+
+    // For a further device of several updated at once: the one confirmation
+    // the user answered OK for all of them, in `text` as it reads for this
+    // device (its own version). Told after its device was asked, before
+    // the update starts; never shown again.
+    virtual void ConfirmedTogether(const std::string& /*text*/) {}
 };

@@ -18,7 +18,17 @@ RequestAnswer UpdateRequest::Run()
     RequestAnswer stop;
     if (!ReadFile(stop) || !CheckSignature(stop) || !RouteAllowed(stop)) return stop;
     if (observer_ != nullptr) observer_->RequestStarts(settings_.path, header_, image_, settings_.route);
-    return settings_.route == Route::Wireless ? AskWirelessDevice() : AskWiredDevice();
+    return settings_.route == Route::Wireless ? AskWirelessDevice(hid_) : AskWiredDevice(hid_);
+}
+
+RequestAnswer UpdateRequest::AskAnother(HidBackend& devices, UpdateObserver* observer) const
+{
+    if (observer != nullptr) {
+        observer->SignatureChecked(SignatureStateWord(signature_.state), signature_.keyId);
+        observer->RequestStarts(settings_.path, header_, image_, settings_.route);
+    }
+    CHid hid(devices);
+    return settings_.route == Route::Wireless ? AskWirelessDevice(hid) : AskWiredDevice(hid);
 }
 
 std::string UpdateRequest::Text(int index) const { return LoadText(settings_.uiLanguage, index); }
@@ -104,32 +114,32 @@ bool UpdateRequest::RouteAllowed(RequestAnswer& stop)
     return false;
 }
 
-RequestAnswer UpdateRequest::AskWirelessDevice()
+RequestAnswer UpdateRequest::AskWirelessDevice(CHid& hid) const
 {
     DeviceHandle dongle;
-    hid_.FindDevice(dongle, VendorId, DonglePid);  // a missing dongle answers the query with 0
-    if (QueryKeyboardLink(hid_, dongle) == 0) {
-        hid_.CloseHandle(dongle);
+    hid.FindDevice(dongle, VendorId, DonglePid);  // a missing dongle answers the query with 0
+    if (QueryKeyboardLink(hid, dongle) == 0) {
+        hid.CloseHandle(dongle);
         return {kNoDevice, 0, "键盘未连接", UpdateOutcome::KeyboardNotConnected};
     }
-    return {dongle, QueryKeyboardVersion(hid_, dongle), {}, UpdateOutcome::None};
+    return {dongle, QueryKeyboardVersion(hid, dongle), {}, UpdateOutcome::None};
 }
 
-RequestAnswer UpdateRequest::AskWiredDevice()
+RequestAnswer UpdateRequest::AskWiredDevice(CHid& hid) const
 {
     const std::uint32_t filePid = header_.filePid();
     DeviceHandle device;
-    hid_.FindDevice(device, VendorId, filePid & 0xFFFF);
+    hid.FindDevice(device, VendorId, filePid & 0xFFFF);
     if (device == kNoDevice) {
         std::vector<std::uint16_t> attached;
         for (std::uint16_t pid : WiredPids) {
             DeviceHandle probe;
-            hid_.FindDevice(probe, VendorId, pid);
+            hid.FindDevice(probe, VendorId, pid);
             if (probe == kNoDevice) continue;
-            hid_.CloseHandle(probe);
+            hid.CloseHandle(probe);
             attached.push_back(pid);
         }
         return {kNoDevice, 0, NotSupportedText(filePid, attached), UpdateOutcome::NotSupported};
     }
-    return {device, QueryDeviceVersion(hid_, device), {}, UpdateOutcome::None};
+    return {device, QueryDeviceVersion(hid, device), {}, UpdateOutcome::None};
 }

@@ -45,6 +45,13 @@ public:
     // On the request's thread.
     RequestAnswer Run();
 
+    // Once Run has found a device and the user confirmed several at once:
+    // the same request for one more device, as a request of its own to
+    // `observer` (may be null: the signature and the file as Run read them,
+    // never read again), its device found and asked on `devices` as Run
+    // asked the first. Thread-safe once Run has returned.
+    RequestAnswer AskAnother(HidBackend& devices, UpdateObserver* observer) const;
+
     const Settings& Chosen() const { return settings_; }
     Route ChosenRoute() const { return settings_.route; }
     // What was read, once Run has returned.
@@ -59,8 +66,8 @@ private:
     bool ReadFile(RequestAnswer& stop);
     bool CheckSignature(RequestAnswer& stop);
     bool RouteAllowed(RequestAnswer& stop);
-    RequestAnswer AskWirelessDevice();
-    RequestAnswer AskWiredDevice();
+    RequestAnswer AskWirelessDevice(CHid& hid) const;
+    RequestAnswer AskWiredDevice(CHid& hid) const;
     std::string Text(int index) const;
 
     Settings settings_;
