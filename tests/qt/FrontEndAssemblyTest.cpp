@@ -27,13 +27,15 @@ namespace {
 // where the test programs' SystemTrustLocations() and the record store look.
 class FrontEnd {
 public:
-    explicit FrontEnd(const char* keepRecords)
+    explicit FrontEnd(const char* keepRecords, int keyboards = 1)
     {
         std::filesystem::create_directories(root.Path("trust/trusted-keys"));
         if (keepRecords != nullptr) std::ofstream(root.Path("trust/policy.conf")) << "KeepUpdateRecords = " << keepRecords << "\n";
         setenv("CORVANE_TEST_TRUST_ROOT", root.Path("trust").c_str(), 1);
         setenv("XDG_STATE_HOME", root.Path("state").c_str(), 1);
-        std::ofstream(root.Path("fast.scn")) << "time.scale = 0.001\n";
+        std::ofstream scenario(root.Path("fast.scn"));
+        scenario << "time.scale = 0.001\n";
+        for (int more = 1; more < keyboards; ++more) scenario << "link = next\n";  // one more keyboard and dongle
         choice.emulate = true;
         choice.scenarioPath = root.Path("fast.scn");
         choice.statePath = root.Path("devices.state");
@@ -92,6 +94,7 @@ void UpdateThroughTheWindow(CUpdateApp& app, const std::string& file,
 struct PolicyCase {
     const char* name;
     const char* keepUpdateRecords;  // the policy file's value; null: no policy file
+    int keyboards;                  // on their cables, all updated at once
     std::size_t recordFiles;
 };
 
@@ -103,7 +106,7 @@ TEST_P(QtFrontEndPolicy, KeepsRecordsOnlyWhereThePolicyAllowsThem)
 {
     EnsureApplication();
     UseLocale("en_US.UTF-8");
-    FrontEnd frontEnd(GetParam().keepUpdateRecords);
+    FrontEnd frontEnd(GetParam().keepUpdateRecords, GetParam().keyboards);
     const auto file = WriteFirmwareFile(frontEnd.root, "fw.dat", 101, 0x7A11, PatternImage(2 * 4096, 3));
     CUpdateApp app(frontEnd.choice);
     std::string error;
@@ -115,8 +118,11 @@ TEST_P(QtFrontEndPolicy, KeepsRecordsOnlyWhereThePolicyAllowsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Policy, QtFrontEndPolicy,
-                         ::testing::Values(PolicyCase{"NoRecords", "no", 0}, PolicyCase{"Records", "yes", 1},
-                                           PolicyCase{"NoPolicyFile", nullptr, 1}),
+                         ::testing::Values(PolicyCase{"NoRecords", "no", 1, 0}, PolicyCase{"Records", "yes", 1, 1},
+                                           PolicyCase{"NoPolicyFile", nullptr, 1, 1},
+                                           // a record for each keyboard, or none for any
+                                           PolicyCase{"TwoKeyboardsNoRecords", "no", 2, 0},
+                                           PolicyCase{"TwoKeyboardsRecords", "yes", 2, 2}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // The state file holds the new firmware while the result box still waits:
