@@ -165,6 +165,11 @@ std::vector<HidInterfaceInfo> ReplayBackend::Enumerate()
         interfaces.push_back({path, event->device.vendorId, event->device.productId, event->device.interfaceNumber});
         return interfaces;
     }
+    // Among several devices updated at once, the dialog's look for the
+    // dongle after the update went through the request's device alone: a
+    // further device's record ends before it, and the look finds nothing.
+    if (event == nullptr && !difference_ && !record_.address.empty() && next_ >= record_.events.size())
+        return interfaces;
     Differ("the tool looks for devices " + Where());
     return interfaces;
 }

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <ostream>
 
 #include "emulator/MultiLinkEmulator.h"
 #include "hid/FocusedBackend.h"
@@ -21,6 +22,7 @@
 #include "tests/support/ScriptedServices.h"
 #include "tests/support/TempFolder.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/DialogControls.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ private:
 // further one through its own.
 class SeveralDeviceRecords : public ::testing::Test {
 protected:
-    void Update(Scenario scenario, std::uint32_t chunkRetryLimit = 0)
+    void Update(Scenario scenario, std::uint32_t chunkRetryLimit = 0, bool wireless = false)
     {
         bus = std::make_unique<MultiLinkEmulator>(scenario);
         ui.SetSleepScale(Scale);
@@ -73,6 +75,10 @@ protected:
         logic->SetMoreDeviceChannels(RecordEachDevice(*bus, ui, RecordStore(folder.Dir()), {false, chunkRetryLimit}));
         logic->SetChunkRetryLimit(chunkRetryLimit);
         logic->OnInitDialog();
+        if (wireless) {
+            ui.CheckRadio(IDC_WIRELESS);
+            logic->OnWirelessRoute();
+        }
         ui.AnswerFileDialog(file.Path());
         ui.AnswerBoxes({IDOK});
         logic->StartUpdate();
@@ -81,7 +87,10 @@ protected:
 
     void TearDown() override
     {
-        if (logic) logic->WaitForUpdate();
+        if (logic) {
+            logic->WaitForUpdate();
+            if (logic->Poll().HasThread()) logic->OnWiredRoute();
+        }
         ui.JoinAll();
         logic.reset();
         recording.reset();
@@ -144,9 +153,12 @@ protected:
             replay.SetChunkRetryLimit(record.chunkRetryLimit != 0 ? record.chunkRetryLimit
                                                                   : static_cast<std::uint32_t>(record.events.size()));
             replay.OnInitDialog();
+            if (record.route == Route::Wireless) replayUi.CheckRadio(IDC_WIRELESS);
             replayUi.AnswerFileDialog(path);
             replay.StartUpdate();
             replay.WaitForUpdate();
+            replay.OnDestroy();  // the poll the wireless route starts again at the end
+            replay.OnClose();
             replayUi.JoinAll();
         }
         EXPECT_EQ(player.Exchanges(), Writes(record).size());
@@ -162,38 +174,63 @@ protected:
     std::unique_ptr<CUpdateDlg> logic;
 };
 
-TEST_F(SeveralDeviceRecords, EachDeviceKeepsItsOwnRecordThatReplays)
+struct RouteCase {
+    const char* name;
+    bool wireless;
+    const char* first;   // the addresses: the keyboards', or their dongles'
+    const char* second;
+    const char* together;  // the confirmation's line that names both
+};
+
+void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
+
+class SeveralDeviceRecordsOnEachRoute : public SeveralDeviceRecords,
+                                        public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(SeveralDeviceRecordsOnEachRoute, EachDeviceKeepsItsOwnRecordThatReplays)
 {
-    Update(TwoKeyboards());
+    const RouteCase& c = GetParam();
+    Update(TwoKeyboards(), 0, c.wireless);
     ASSERT_EQ(logic->Outcome(), UpdateOutcome::Succeeded);
     const std::map<std::string, UpdateRecord> records = Records();
     ASSERT_EQ(records.size(), 2u);
-    ASSERT_EQ(records.count("1-1"), 1u);
-    ASSERT_EQ(records.count("1-3"), 1u);
-    const std::string together = "This writes into 2 keyboards on their USB cables: 1-1, 1-3.\n";
+    ASSERT_EQ(records.count(c.first), 1u);
+    ASSERT_EQ(records.count(c.second), 1u);
     const struct {
-        const char* address;
+        std::string address;
         std::size_t link;
         std::uint32_t before;
-        std::string confirmation;
+        std::string versions;
     } devices[] = {
-        {"1-1", 0, 100, "Firmware Version:  1.05 and current is 1.00 \n" + together},
-        {"1-3", 1, 104, "Firmware Version:  1.05 and current is 1.04 \n" + together},
+        {c.first, 0, 100, "Firmware Version:  1.05 and current is 1.00 \n"},
+        {c.second, 1, 104, "Firmware Version:  1.05 and current is 1.04 \n"},
     };
     for (const auto& device : devices) {
         SCOPED_TRACE(device.address);
         const UpdateRecord& record = records.at(device.address);
+        EXPECT_EQ(record.route, c.wireless ? Route::Wireless : Route::Wired);
         EXPECT_EQ(record.outcome, UpdateOutcome::Succeeded);
         EXPECT_EQ(record.reportedVersion, 105u);
         EXPECT_EQ(record.versionBefore, device.before);
-        // Its own keyboard's traffic, all of it and nothing of the other's.
-        EXPECT_EQ(Writes(record), Received(device.link));
-        EXPECT_EQ(Messages(record), (std::vector<std::string>{device.confirmation,
-                                                              std::string(device.address) + ": Update succeeded.\n"}));
+        // Its own keyboard's traffic, all of it and nothing of the other's
+        // (on the wireless route the dongle poll writes outside any update).
+        if (!c.wireless) {
+            EXPECT_EQ(Writes(record), Received(device.link));
+        }
+        EXPECT_EQ(Messages(record), (std::vector<std::string>{device.versions + c.together,
+                                                              device.address + ": Update succeeded.\n"}));
         const std::optional<std::string> verdict = Replay(record);
         EXPECT_FALSE(verdict.has_value()) << *verdict;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, SeveralDeviceRecordsOnEachRoute,
+    ::testing::Values(RouteCase{"Wired", false, "1-1", "1-3",
+                                "This writes into 2 keyboards on their USB cables: 1-1, 1-3.\n"},
+                      RouteCase{"Wireless", true, "1-2", "1-4",
+                                "This writes into 2 keyboards through their dongles: 1-2, 1-4.\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // The second keyboard refuses every chunk: its record says so, the first's
 // says success, and both replay to their outcomes.
