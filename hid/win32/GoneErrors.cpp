@@ -16,5 +16,5 @@ bool ErrorMeansDeviceGone(DWORD code)
 
 bool FailureMeansDeviceGone(DWORD code, NTSTATUS status)
 {
-    return ErrorMeansDeviceGone(code) || (code == ERROR_ACCESS_DENIED && status == kStatusDeletePending);
+    return ErrorMeansDeviceGone(code) || (code == ERROR_ACCESS_DENIED && (status == kStatusDeletePending || status == kStatusFileDeleted));
 }

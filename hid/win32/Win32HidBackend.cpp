@@ -68,29 +68,54 @@ std::optional<DeviceHandle> Win32HidBackend::FindFirst(std::uint16_t vendorId, s
     const auto vendor = static_cast<USHORT>(vendorId);
     const auto product = static_cast<USHORT>(productId);
     const std::wstring wantedPort = WideFromUtf8(port);
-    std::wstring keptPort;
-    const HANDLE kept = WalkHidInterfaces(calls_, [&](const OpenedHidInterface& opened) {
-        const bool atPort = wantedPort.empty() || opened.port.empty() || opened.port == wantedPort;
-        // Of the device's collections, only one with command-sized reports will do.
-        const bool matches = opened.attributesRead && opened.attributes.VendorID == vendor &&
-                             opened.attributes.ProductID == product && atPort &&
-                             CarriesCommandReports(calls_, opened.handle);
-        if (matches) keptPort = opened.port;
-        return matches ? InterfaceVerdict::Keep : InterfaceVerdict::Close;
-    });
+    std::map<std::wstring, std::uint64_t> departed;
+    {
+        std::lock_guard lock(keptMutex_);
+        departed = departed_;
+    }
+    KeptInterface keptFor;
+    // Of the matching departed paths seen, the one that left longest ago.
+    std::optional<std::wstring> earliestDeparted;
+    std::uint64_t earliestDeparture = 0;
+    // Keeps the first match that is not departed, or with `only`, the match at that path.
+    const auto walk = [&](const std::wstring* only) {
+        return WalkHidInterfaces(calls_, [&](const OpenedHidInterface& opened) {
+            const bool atPort = wantedPort.empty() || opened.port.empty() || opened.port == wantedPort;
+            // Of the device's collections, only one with command-sized reports will do.
+            const bool matches = opened.attributesRead && opened.attributes.VendorID == vendor &&
+                                 opened.attributes.ProductID == product && atPort &&
+                                 CarriesCommandReports(calls_, opened.handle);
+            if (!matches || (only != nullptr && opened.path != *only)) return InterfaceVerdict::Close;
+            const auto gone = departed.find(opened.path);
+            if (only == nullptr && gone != departed.end()) {
+                if (!earliestDeparted || gone->second < earliestDeparture) {
+                    earliestDeparted = opened.path;
+                    earliestDeparture = gone->second;
+                }
+                return InterfaceVerdict::Close;
+            }
+            keptFor = {opened.path, Utf8FromWide(opened.port)};
+            return InterfaceVerdict::Keep;
+        });
+    };
+    HANDLE kept = walk(nullptr);
+    // Nothing else matches: the device may be back at a departed path, the
+    // one that left longest ago the likeliest (wine numbers a device one past
+    // those still listed, so with them gone it gets the first one's path).
+    if (kept == INVALID_HANDLE_VALUE && earliestDeparted) kept = walk(&*earliestDeparted);
     const DeviceHandle handle = ToDeviceHandle(kept);
     if (handle != kNoDevice) {
-        std::lock_guard lock(portsMutex_);
-        ports_[handle] = Utf8FromWide(keptPort);
+        std::lock_guard lock(keptMutex_);
+        kept_[handle] = std::move(keptFor);
     }
     return handle;
 }
 
 std::string Win32HidBackend::PortOf(DeviceHandle handle)
 {
-    std::lock_guard lock(portsMutex_);
-    const auto found = ports_.find(handle);
-    return found == ports_.end() ? std::string() : found->second;
+    std::lock_guard lock(keptMutex_);
+    const auto found = kept_.find(handle);
+    return found == kept_.end() ? std::string() : found->second.port;
 }
 
 DeviceHandle Win32HidBackend::Open(const std::string& path)
@@ -168,9 +193,15 @@ void Win32HidBackend::Close(DeviceHandle handle)
     if (handle == kNoDevice) return;
     pending_.EndAllOn(ToHandle(handle));
     calls_.CloseHandle(ToHandle(handle));
+    const bool gone = failures_.Last(handle).kind == HidFailure::Kind::Gone;
     failures_.Forget(handle);
-    std::lock_guard lock(portsMutex_);
-    ports_.erase(handle);
+    std::lock_guard lock(keptMutex_);
+    const auto found = kept_.find(handle);
+    if (found == kept_.end()) return;
+    // Remembered until a handle on the same path is closed in good health.
+    if (gone) departed_[found->second.path] = ++departures_;
+    else departed_.erase(found->second.path);
+    kept_.erase(found);
 }
 
 HidFailure Win32HidBackend::LastError(DeviceHandle handle) { return failures_.Last(handle); }

@@ -1,12 +1,12 @@
 #pragma once
-#include <map>
-#include <mutex>
 // Windows only: HID interfaces through SetupAPI, hid.dll and overlapped file
 // I/O. A DeviceHandle is the Windows file handle itself (INVALID_HANDLE_VALUE
 // is -1, the same as kNoDevice).
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "hid/HandleFailures.h"
 #include "hid/HidBackend.h"
@@ -57,6 +57,12 @@ public:
     // CHid's search goes through here.
     // With a `port`, an interface whose USB device tells another location
     // does not match (one that tells none does).
+    // An interface whose last handle was closed after it failed as gone is
+    // passed over for any other that matches, and kept only when none does
+    // (the one of those that left longest ago): wine may go on listing a
+    // departed device's interface, still opening and first, ahead of the one
+    // the device came back as, and may give the one back a departed one's
+    // path; Windows gives a device back at the same port the same path.
     std::optional<DeviceHandle> FindFirst(std::uint16_t vendorId, std::uint16_t productId,
                                           const std::string& port) override;
     // The location of the USB device a handle FindFirst kept belongs to.
@@ -77,6 +83,14 @@ private:
     Win32HidCalls& calls_;
     PendingWrites pending_;
     HandleFailures failures_;
-    std::mutex portsMutex_;
-    std::map<DeviceHandle, std::string> ports_;  // of the handles FindFirst kept
+    // What FindFirst kept each handle for.
+    struct KeptInterface {
+        std::wstring path;
+        std::string port;
+    };
+    std::mutex keptMutex_;  // guards the three below
+    std::map<DeviceHandle, KeptInterface> kept_;
+    // Paths last closed as gone, each with the count of departures at its latest.
+    std::map<std::wstring, std::uint64_t> departed_;
+    std::uint64_t departures_ = 0;
 };

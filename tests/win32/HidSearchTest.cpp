@@ -234,3 +234,91 @@ TEST(Win32HidSearch, ThePortComesFromTheLocationAndASearchAtAPortKeepsToIt)
     EXPECT_EQ(calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle))), NarrowPath(L"elsewhere"));
     hid.CloseHandle(handle);
 }
+
+namespace {
+
+std::string PathKept(const PlayedEnumeration& calls, DeviceHandle handle)
+{
+    return calls.PathOf(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)));
+}
+
+// A report written on the handle; whether it was taken.
+bool WriteOne(Win32HidBackend& backend, DeviceHandle handle)
+{
+    const std::uint8_t report[64] = {0x81};
+    return backend.Write(handle, report, sizeof report, 1000) == 1;
+}
+
+}  // namespace
+
+// Wine may list a departed keyboard's interface ahead of the one it came
+// back as; it still opens, but every write fails as gone. Once a handle on
+// it was closed as gone, the search takes the other; with no other, the
+// departed path again, as Windows gives a device back the same path.
+TEST(Win32HidSearch, AnInterfaceClosedAsGoneIsPassedOverForAnotherThatMatches)
+{
+    PlayedInterface stale{0, Path(L"old")};
+    stale.departed = true;
+    PlayedInterface back{1, Path(L"new")};
+    PlayedEnumeration calls({stale, back});
+    Win32HidBackend backend(calls);
+
+    DeviceHandle handle = backend.FindFirst(Vendor, Keyboard, "").value();
+    ASSERT_EQ(PathKept(calls, handle), NarrowPath(L"old"));  // first in order, as before
+    EXPECT_FALSE(WriteOne(backend, handle));
+    ASSERT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Gone);
+    backend.Close(handle);
+
+    calls.log.clear();
+    handle = backend.FindFirst(Vendor, Keyboard, "").value();
+    EXPECT_EQ(PathKept(calls, handle), NarrowPath(L"new"));
+    EXPECT_TRUE(WriteOne(backend, handle));
+    backend.Close(handle);
+    EXPECT_EQ(calls.OpenCount(), 0u);
+}
+
+// The paths opened in the log, in order.
+std::vector<std::string> Opens(const PlayedEnumeration& calls)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : calls.log)
+        if (line.rfind("open ", 0) == 0) found.push_back(line.substr(5));
+    return found;
+}
+
+// A pull and then a restart under wine: the keyboard left as p0, came back
+// as p1 (p0 still listed), left again; now p1 is still listed first and the
+// keyboard is back as p0. With nothing else matching, the departed path that
+// left longest ago is taken; once it works it is a path like any other.
+TEST(Win32HidSearch, WithOnlyDepartedPathsListedTheOneThatLeftLongestAgoIsTaken)
+{
+    const auto departed = [](DWORD index, const wchar_t* name) {
+        PlayedInterface played{index, Path(name)};
+        played.departed = true;
+        return played;
+    };
+    PlayedEnumeration calls({departed(0, L"p0")});
+    Win32HidBackend backend(calls);
+    const auto findAndWrite = [&] {
+        const DeviceHandle handle = backend.FindFirst(Vendor, Keyboard, "").value();
+        const std::string path = PathKept(calls, handle);
+        const bool written = WriteOne(backend, handle);
+        backend.Close(handle);
+        return path + (written ? " taken" : " refused");
+    };
+    ASSERT_EQ(findAndWrite(), NarrowPath(L"p0") + " refused");
+    calls.SetInterfaces({departed(1, L"p1")});
+    ASSERT_EQ(findAndWrite(), NarrowPath(L"p1") + " refused");
+
+    calls.SetInterfaces({departed(0, L"p1"), {1, Path(L"p0")}});
+    calls.log.clear();
+    EXPECT_EQ(findAndWrite(), NarrowPath(L"p0") + " taken");
+    // Both looked at, then a second walk for p0 alone.
+    EXPECT_EQ(Opens(calls), (std::vector<std::string>{NarrowPath(L"p1"), NarrowPath(L"p0"), NarrowPath(L"p1"),
+                                                      NarrowPath(L"p0")}));
+
+    calls.log.clear();
+    EXPECT_EQ(findAndWrite(), NarrowPath(L"p0") + " taken");
+    EXPECT_EQ(Opens(calls), (std::vector<std::string>{NarrowPath(L"p1"), NarrowPath(L"p0")}));
+    EXPECT_EQ(calls.OpenCount(), 0u);
+}

@@ -132,26 +132,40 @@ TEST_F(OverlappedIo, AWaitAfterTheDeviceWentDoesNotHideThatItIsGone)
     EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::TimedOut);
 }
 
-// Once wine's bus has seen the device go, hidclass answers every read and
-// write on the handle left behind with STATUS_DELETE_PENDING, which reaches
-// the caller as ERROR_ACCESS_DENIED: gone, though the same code of another
-// origin stays a refusal.
-TEST_F(OverlappedIo, AccessDeniedMadeOfADeletePendingSaysTheDeviceIsGone)
+// Once wine's bus has seen the device go, every read and write on the
+// handle left behind ends with STATUS_DELETE_PENDING (hidclass) or, later,
+// STATUS_FILE_DELETED, both of which reach the caller as
+// ERROR_ACCESS_DENIED: gone, though the same code of another origin stays a
+// refusal.
+TEST_F(OverlappedIo, AccessDeniedMadeOfADeparturesStatusSaysTheDeviceIsGone)
 {
+    struct Case {
+        NTSTATUS status;
+        HidFailure::Kind kind;
+    };
+    const Case cases[] = {
+        {kStatusDeletePending, HidFailure::Kind::Gone},
+        {kStatusFileDeleted, HidFailure::Kind::Gone},
+        {static_cast<NTSTATUS>(0xC0000022L), HidFailure::Kind::Failed},  // STATUS_ACCESS_DENIED
+    };
     const std::vector<std::uint8_t> report = Report(0x03);
     std::vector<std::uint8_t> buffer(64, 0);
-    calls.failWith = ERROR_ACCESS_DENIED;
-    calls.failStatus = kStatusDeletePending;
-    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
-    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Gone);
-    EXPECT_NE(backend.LastError(handle).reason.find("error 5"), std::string::npos) << backend.LastError(handle).reason;
-    EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 100), -1);
-    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Gone);
-    calls.failStatus = static_cast<NTSTATUS>(0xC0000022L);  // STATUS_ACCESS_DENIED
-    EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
-    EXPECT_EQ(backend.LastError(handle).kind, HidFailure::Kind::Failed);
-    calls.failWith = ERROR_SUCCESS;
-    calls.failStatus = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        calls.failWith = ERROR_ACCESS_DENIED;
+        calls.failStatus = c.status;
+        EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), -1);
+        EXPECT_EQ(backend.LastError(handle).kind, c.kind);
+        EXPECT_NE(backend.LastError(handle).reason.find("error 5"), std::string::npos)
+            << backend.LastError(handle).reason;
+        EXPECT_EQ(backend.Read(handle, buffer.data(), buffer.size(), 100), -1);
+        EXPECT_EQ(backend.LastError(handle).kind, c.kind);
+        // A success in between: each row starts from a handle in good health.
+        calls.failWith = ERROR_SUCCESS;
+        calls.failStatus = 0;
+        EXPECT_EQ(backend.Write(handle, report.data(), report.size(), 10), 1);
+        EXPECT_EQ(pipe.Receive(), report);
+    }
 }
 
 TEST_F(OverlappedIo, AFinishedWriteDeliversTheReport)

@@ -127,6 +127,25 @@ BOOLEAN PlayedEnumeration::HidD_GetAttributes(HANDLE device, HIDD_ATTRIBUTES* at
     return TRUE;
 }
 
+BOOL PlayedEnumeration::WriteFile(HANDLE file, const void*, DWORD length, OVERLAPPED* overlapped)
+{
+    const PlayedInterface* played = Opened(file);
+    log.push_back("write " + PathOf(file));
+    if (played == nullptr || played->departed) {
+        ::SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    }
+    overlapped->InternalHigh = length;
+    ::SetEvent(overlapped->hEvent);
+    return TRUE;
+}
+
+BOOL PlayedEnumeration::GetOverlappedResult(HANDLE, OVERLAPPED* overlapped, DWORD* transferred, BOOL)
+{
+    *transferred = static_cast<DWORD>(overlapped->InternalHigh);
+    return TRUE;
+}
+
 BOOL PlayedEnumeration::CloseHandle(HANDLE object)
 {
     log.push_back("close " + PathOf(object));

@@ -24,12 +24,19 @@ struct PlayedInterface {
     USHORT outputBytes = 64;
     bool capsFail = false;
     std::wstring location{};  // UsbPortLocation's answer
+    // Its device has left the bus although the interface is still listed
+    // (as wine may keep it): every write fails as a departed device's does.
+    bool departed = false;
 };
 
 class PlayedEnumeration : public SystemWin32HidCalls {
 public:
     explicit PlayedEnumeration(std::vector<PlayedInterface> interfaces, bool noDeviceSet = false)
         : interfaces_(std::move(interfaces)), noDeviceSet_(noDeviceSet) {}
+
+    // The bus changes: these interfaces are present from now on. Only
+    // while none of this fake's handles is open.
+    void SetInterfaces(std::vector<PlayedInterface> interfaces) { interfaces_ = std::move(interfaces); }
 
     // "enum 3", "open <path>", "attributes <path>", "close <path>", "destroy", ...
     std::vector<std::string> log;
@@ -66,6 +73,10 @@ public:
     // The played serial, cut to the buffer as hid.dll does; FALSE without one.
     BOOLEAN HidD_GetSerialNumberString(HANDLE device, PVOID buffer, ULONG length) override;
     HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition, DWORD flags) override;
+    // A write ends at once: taken whole, or failed with ERROR_GEN_FAILURE
+    // on a departed interface ("write <path>" in the log).
+    BOOL WriteFile(HANDLE file, const void* bytes, DWORD length, OVERLAPPED* overlapped) override;
+    BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) override;
     BOOL CloseHandle(HANDLE object) override;
 
 private:
