@@ -17,7 +17,7 @@ constexpr const char* WhatWithoutLid = "shutdown:sleep";
 // refuses it.
 int Inhibit(sd_bus* bus, const char* what)
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
     sd_bus_message* reply = nullptr;
     int fd = -1, kept = -1;
     const int called = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
