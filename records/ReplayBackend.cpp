@@ -273,6 +273,15 @@ HidFailure ReplayBackend::LastError(DeviceHandle handle)
 void ReplayBackend::Close(DeviceHandle handle)
 {
     std::lock_guard lock(mutex_);
+    // How often the tool looked at a restarted device before it had left
+    // depends on when it left: the record's further looks (reads that only
+    // take what is waiting) are passed over with the handle.
+    if (active_ && restarted_[handle]) {
+        for (const RecordEvent* event = Peek(); event != nullptr && event->kind == RecordEventKind::Read &&
+                                                event->waitMs == 0 && SameHandle(handle, event->handle);
+             event = Peek())
+            ++next_;
+    }
     failures_.erase(handle);
     restarted_.erase(handle);
     for (auto it = handles_.begin(); it != handles_.end(); ++it) {

@@ -316,3 +316,22 @@ TEST_F(RecordCommands, HistorySaysWhatItCannotRead)
 }
 
 }  // namespace
+
+// How often the tool looks at a restarted device before it has left depends
+// on when it left: a record that holds more such looks than this run makes
+// (the device left later then) still replays.
+TEST_F(RecordCommands, ARecordWithMoreLooksAtTheLeavingDeviceReplays)
+{
+    ASSERT_EQ(Update().status, 0);
+    std::string record = Exported();
+    // The old handle's last look finds it gone; before it, 150 more that found it still there.
+    const std::size_t gone = record.find(" read h1 0 gone ");
+    ASSERT_NE(gone, std::string::npos) << record;
+    const std::size_t line = record.rfind('\n', gone) + 1;
+    const std::string stamp = record.substr(line, gone - line);
+    std::string looks;
+    for (int i = 0; i < 150; ++i) looks += stamp + " read h1 0 timeout\n";
+    record.insert(line, looks);
+    const CliResult replay = Run({"replay", dir.Write("later.record", record)});
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+}
