@@ -8,6 +8,7 @@
 #include "records/ForwardingServices.h"
 #include "records/RecordText.h"
 #include "records/ReplayBackend.h"
+#include "tests/records/ReplayedBoxes.h"
 #include "records/UpdateRecording.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UpdateRig.h"
@@ -25,20 +26,6 @@ public:
                 return Inner().Open(info.path);
         return kNoDevice;
     }
-};
-
-// Message boxes held against the record, answered as they were then.
-class ReplayedBoxes : public ForwardingServices {
-public:
-    ReplayedBoxes(WindowServices& inner, ReplayBackend& player) : ForwardingServices(inner), player_(player) {}
-    int MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons,
-                   MessageKind) override
-    {
-        return player_.Message(text) ? IDOK : IDCANCEL;
-    }
-
-private:
-    ReplayBackend& player_;
 };
 
 class SearchedRecord : public UpdateRig {

@@ -14,6 +14,7 @@
 #include "records/ForwardingServices.h"
 #include "records/RecordText.h"
 #include "records/ReplayBackend.h"
+#include "tests/records/ReplayedBoxes.h"
 #include "records/ReplayImage.h"
 #include "records/UpdateRecording.h"
 #include "tests/support/FastScenario.h"
@@ -38,20 +39,6 @@ Scenario TwoKeyboards(std::vector<FaultRule> secondFaults = {})
     scenario.links.push_back(second);
     return scenario;
 }
-
-// Message boxes held against the record, answered as they were then.
-class ReplayedBoxes : public ForwardingServices {
-public:
-    ReplayedBoxes(WindowServices& inner, ReplayBackend& player) : ForwardingServices(inner), player_(player) {}
-    int MessageBox(const void*, const std::string& text, const std::optional<std::string>&, MsgButtons,
-                   MessageKind) override
-    {
-        return player_.Message(text) ? IDOK : IDCANCEL;
-    }
-
-private:
-    ReplayBackend& player_;
-};
 
 // The dialog over two keyboards, its update recorded as the front ends
 // record it: the request's device through the dialog's recording, each
