@@ -7,12 +7,25 @@
 TWO_SERIALS=(CVK-A CVK-B)
 
 # two_start: the two gadgets, in $TWO_G[0] and $TWO_G[1]; waits until both
-# keyboards have their interface-2 hidraw node.
+# keyboards have their interface-2 hidraw node. Two gadgets that did not
+# both come up are stopped and started once more, and the case says so in
+# what it saw (TWO_SECOND_START): one CI run found only one of the two
+# keyboards after the bound, once in many runs, and these cases judge the
+# tool, not the bring-up. The first start's picture stays in the case's log.
+TWO_SECOND_START=""
 two_start() {
+  two_start_once && return 0
+  TWO_SECOND_START="second start: the first gave $(hidraw_of 7a11 | wc -l) keyboard node(s); "
+  echo "-- $TWO_SECOND_START"
+  two_stop
+  two_start_once
+}
+
+two_start_once() {
   local udcs i
   # shellcheck disable=SC2207 # controller names have no spaces; the guest has no /dev/fd
   udcs=($(ls /sys/class/udc | sort))
-  [ "${#udcs[@]}" -ge 2 ] || { echo "fewer than two UDCs"; return 1; }
+  [ "${#udcs[@]}" -ge 2 ] || { saw "fewer than two UDCs"; return 1; }
   TWO_G=() TWO_PIDS=()
   for i in 0 1; do
     TWO_G[i]=$(mktemp -d /tmp/gadget.XXXX)
@@ -22,12 +35,17 @@ two_start() {
     TWO_PIDS[i]=$!
   done
   echo "${TWO_PIDS[0]}" >/tmp/gadget.pid
-  for i in $(seq 200); do
-    [ "$(hidraw_of 7a11 | wc -l)" -ge 2 ] && break
-    sleep 0.1
-  done
+  local until=$((SECONDS + 30))
+  while [ "$(hidraw_of 7a11 | wc -l)" -lt 2 ] && [ $SECONDS -lt $until ]; do sleep 0.1; done
   udevadm settle -t 10
-  [ "$(hidraw_of 7a11 | wc -l)" -eq 2 ] || { echo "no two keyboard nodes"; cat "${TWO_G[0]}/gadget.out" "${TWO_G[1]}/gadget.out"; return 1; }
+  [ "$(hidraw_of 7a11 | wc -l)" -eq 2 ] || {
+    saw "${TWO_SECOND_START}the two keyboards did not both come up: keyboard nodes $(hidraw_of 7a11 | tr '\n' ' ')"
+    for i in 0 1; do echo "-- gadget ${TWO_SERIALS[i]} on ${udcs[i]}:"; cat "${TWO_G[i]}/gadget.out"; done
+    bus_picture
+    echo "-- kernel messages so far:"
+    dmesg | tail -40
+    return 1
+  }
 }
 
 # two_stop: quits both gadgets (each writes its state and status files).
@@ -68,7 +86,7 @@ two_untouched() {
   [ "$(two_status "$1" version)" = 0x0064 ] && [ "$(two_count "$1" 04)" -eq 0 ] && [ "$(two_count "$1" 03)" -eq 0 ]
 }
 two_saw() {  # what both gadgets hold, for the summary
-  echo "A $(two_status 0 version) $(two_count 0 03) writes, B $(two_status 1 version) $(two_count 1 03) writes"
+  echo "${TWO_SECOND_START}A $(two_status 0 version) $(two_count 0 03) writes, B $(two_status 1 version) $(two_count 1 03) writes"
 }
 
 case_fw_two_list() {
@@ -78,7 +96,7 @@ case_fw_two_list() {
   run_tool "/tmp/two-list.out" "$FW" list; local rc=$?
   two_stop
   cat /tmp/two-list.out
-  saw "exit $rc; A at ${a:-?}, B at ${b:-?}; $(tr '\n' ';' </tmp/two-list.out)"
+  saw "${TWO_SECOND_START}exit $rc; A at ${a:-?}, B at ${b:-?}; $(tr '\n' ';' </tmp/two-list.out)"
   [ $rc -eq 0 ] && [ -n "$a" ] && [ -n "$b" ] && [ "$a" != "$b" ] && [ "$(wc -l </tmp/two-list.out)" -eq 2 ] &&
     grep -qx "keyboard  4b3d:7a11  $a  serial CVK-A  firmware 1.00" /tmp/two-list.out &&
     grep -qx "keyboard  4b3d:7a11  $b  serial CVK-B  firmware 1.00" /tmp/two-list.out &&

@@ -31,7 +31,7 @@ gadget_start() {
   local wanted=()
   grep -q '^keyboard.cable *= *yes' "$scenario" && [[ $devices == *keyboard* ]] && wanted+=(7a11)
   grep -q '^dongle.cable *= *yes' "$scenario" && [[ $devices == *dongle* ]] && wanted+=(7a17)
-  for pid in "${wanted[@]}"; do wait_node "$pid" 20 >/dev/null || { echo "no node for $pid"; cat "$G/gadget.out"; return 1; }; done
+  for pid in "${wanted[@]}"; do wait_node "$pid" 20 >/dev/null || { saw "no node came for $pid"; cat "$G/gadget.out"; bus_picture; return 1; }; done
   udevadm settle -t 10
 }
 
@@ -47,6 +47,20 @@ gadget_stop() {
 }
 
 gadget_command() { echo "$*" >"$G/control"; }
+
+# bus_picture: what the gadget side and the host side hold, for a case that
+# found no node: the gadgets in configfs and their controllers, the f_hid
+# nodes, the USB devices and hidraw nodes the host sees.
+bus_picture() {
+  local gadget
+  echo "-- configfs gadgets:"
+  for gadget in /sys/kernel/config/usb_gadget/*; do
+    [ -e "$gadget" ] && echo "${gadget##*/} UDC='$(cat "$gadget/UDC" 2>/dev/null)'"
+  done
+  echo "-- f_hid nodes: $(ls /dev/hidg* 2>/dev/null | tr '\n' ' ')"
+  echo "-- USB devices: $(cd /sys/bus/usb/devices && for d in *; do [ -e "$d/idProduct" ] && printf '%s=%s ' "$d" "$(cat "$d/idProduct")"; done)"
+  echo "-- hidraw: $(ls /sys/class/hidraw 2>/dev/null | tr '\n' ' ')"
+}
 
 # The hidraw node of interface 2 of the device with product ID $1.
 hidraw_of() {
@@ -361,7 +375,10 @@ run_case() {
     return
   fi
   echo "== case $name"
+  dmesg -C 2>/dev/null
   if ( set +e; "case_$name" ) >"$RESULTS/cases/$name.log" 2>&1; then verdict=PASS; else verdict=FAIL; fi
+  # The kernel's side of a failure: what it said during the case.
+  [ $verdict = FAIL ] && { echo "-- kernel messages:"; dmesg | tail -80; } >>"$RESULTS/cases/$name.log"
   SAW=$(sed -n 's/^saw: //p' "$RESULTS/cases/$name.log" | tail -1)
   # Leave nothing behind for the next case.
   if [ -s /tmp/gadget.pid ] && kill "$(cat /tmp/gadget.pid)" 2>/dev/null; then sleep 2; fi

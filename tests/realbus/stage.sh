@@ -120,6 +120,12 @@ for name in $CASES; do
   printf '%-22s %-6s %5s  %s\n' "$name" "$verdict" "$seconds" "$saw"
 done
 grep '^guest-setup' "$RESULTS/summary" 2>/dev/null && failed=$((failed + 1))
+# A failed case's own log, so that a run elsewhere (CI) shows why.
+for name in $CASES; do
+  grep -q "^$name FAIL" "$RESULTS/summary" 2>/dev/null && [ -z "${expected[$name]+set}" ] || continue
+  echo "-- $name: the last lines of its log"
+  grep -v ' progress ' "$RESULTS/cases/$name.log" 2>/dev/null | tail -120 | sed 's/^/   /'
+done
 for name in $CASES; do
   [ -n "${expected[$name]+set}" ] && grep -q "^$name PASS" "$RESULTS/summary" 2>/dev/null &&
     echo "  $name passes now: remove it from tests/realbus/expected-failures"
