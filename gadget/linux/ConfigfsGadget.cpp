@@ -30,13 +30,15 @@ std::string Hex4(std::uint16_t value)
     return text;
 }
 
-bool WriteAttribute(const std::string& path, const std::string& value, std::string& error)
+bool WriteAttribute(const std::string& path, const std::string& value, std::string& error, int* cause = nullptr)
 {
     std::ofstream file(path, std::ios::binary);
     file << value;
     file.flush();
     if (file) return true;
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    const int code = errno;
+    error = "cannot write " + path + ": " + std::strerror(code);
+    if (cause != nullptr) *cause = code;
     return false;
 }
 
@@ -135,7 +137,14 @@ bool ConfigfsGadget::Create(const GadgetIdentity& identity, std::string& error)
 
 bool ConfigfsGadget::Bind(const std::string& udc, std::string& error)
 {
-    if (!WriteAttribute(root_ + "/UDC", udc, error)) return false;
+    int cause = 0;
+    if (!WriteAttribute(root_ + "/UDC", udc, error, &cause)) {
+        // The kernel answers EBUSY both for a controller in use and for one
+        // that does not exist.
+        if (cause == EBUSY)
+            error = "the device controller " + udc + " is in use by another gadget or does not exist (" + error + ")";
+        return false;
+    }
     boundUdc_ = udc;
     return true;
 }

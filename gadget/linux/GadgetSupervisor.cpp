@@ -65,8 +65,9 @@ bool GadgetSupervisor::Start(std::string& error)
         busChanged_ = true;
         wake_.notify_all();
     });
-    Reconcile();
-    return true;
+    // A controller another gadget holds (or a missing one) is an error here,
+    // not a device quietly left off the bus.
+    return Reconcile(error);
 }
 
 void GadgetSupervisor::Post(const GadgetCommand& command)
@@ -83,8 +84,10 @@ GadgetSupervisor::Gadget* GadgetSupervisor::Find(EmulatedProduct product)
     return nullptr;
 }
 
-void GadgetSupervisor::Reconcile()
+bool GadgetSupervisor::Reconcile(std::string& errors)
 {
+    errors.clear();
+    const auto failed = [&](const std::string& error) { errors += (errors.empty() ? "" : "; ") + error; };
     for (auto& gadget : gadgets_) {
         const bool present = emulator_.Present(gadget->product);
         std::string error;
@@ -95,17 +98,17 @@ void GadgetSupervisor::Reconcile()
             std::this_thread::sleep_for(LastAnswerGrace);
             gadget->bridge->Stop();
             if (gadget->configfs.Unbind(error)) log_.Event(gadget->product, "unbound");
-            else std::fprintf(stderr, "corvane-gadget: %s\n", error.c_str());
+            else failed(error);
         } else if (present && !gadget->configfs.Bound()) {
             if (!gadget->configfs.Bind(gadget->controller, error)) {
-                std::fprintf(stderr, "corvane-gadget: %s\n", error.c_str());
+                failed(error);
                 continue;
             }
             log_.Event(gadget->product, "bound to " + gadget->controller);
-            if (!gadget->bridge->Start(gadget->configfs.UpdateNode(), error))
-                std::fprintf(stderr, "corvane-gadget: %s\n", error.c_str());
+            if (!gadget->bridge->Start(gadget->configfs.UpdateNode(), error)) failed(error);
         }
     }
+    return errors.empty();
 }
 
 void GadgetSupervisor::Unplug(EmulatedProduct product, std::uint32_t backAfterMs)
@@ -187,7 +190,11 @@ int GadgetSupervisor::Run()
             else Carry(command);
         }
         // A pull's removal notice may still be on its way: look anyway.
-        if (changed || !commands.empty()) Reconcile();
+        // A failure once running is told and the run goes on: the device
+        // stays off the bus, as a real one that failed to come back would.
+        std::string errors;
+        if ((changed || !commands.empty()) && !Reconcile(errors))
+            std::fprintf(stderr, "corvane-gadget: %s\n", errors.c_str());
         if (quit) break;
     }
     const bool saved = Save();

@@ -51,7 +51,9 @@ private:
         EmulatedProduct product;
     };
 
-    void Reconcile();           // binds and unbinds to match the emulator
+    // Binds and unbinds to match the emulator. False with every failure in
+    // `errors`.
+    bool Reconcile(std::string& errors);
     void Carry(const GadgetCommand& command);
     void Unplug(EmulatedProduct product, std::uint32_t backAfterMs);
     bool Save();

@@ -201,6 +201,25 @@ case_gadget_unplug_fault() {
     [ $rc -eq 0 ] && grep -q '^keyboard  4b3d:7a11  firmware 1.00' "$G/third.out"
 }
 
+# A second gadget sent to the controller the first one holds: it ends at once
+# with status 1 and says why, takes its folder out of configfs, and the first
+# keyboard stays on the bus.
+case_gadget_busy_controller() {
+  gadget_start "$WORK/gadget.scn" keyboard || return 1
+  local udc started=$SECONDS rc=0
+  udc=$(sed -n 's/.*keyboard bound to //p' "$G/reports.log" | head -1)
+  timeout 30 "$GADGET" --devices keyboard --serial CVK-BUSY --udc "$udc" --scenario "$WORK/gadget.scn" \
+    >"$G/busy.out" 2>&1 </dev/null || rc=$?
+  local seconds=$((SECONDS - started))
+  run_tool "$G/list.out" "$FW" list; local list_rc=$?
+  gadget_stop
+  cat "$G/busy.out"
+  saw "second gadget on $udc: exit $rc after $seconds s; $(tr '\n' ' ' <"$G/busy.out"); list: $(head -1 "$G/list.out")"
+  [ $rc -eq 1 ] && grep -qF "the device controller $udc is in use by another gadget or does not exist" "$G/busy.out" &&
+    ! grep -q 'on the bus' "$G/busy.out" && [ ! -e /sys/kernel/config/usb_gadget/corvane-keyboard-CVK-BUSY ] &&
+    [ $list_rc -eq 0 ] && grep -q '^keyboard  4b3d:7a11  firmware 1.00' "$G/list.out"
+}
+
 # --- corvane-fw.exe on wine's own HID stack (SetupAPI, hid.dll, winebus) -----
 
 # A fresh prefix of wine's own, in the guest's overlay: none of the DLLs the

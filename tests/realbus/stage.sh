@@ -15,7 +15,7 @@ BUILD=$(cd "${1:?usage: stage.sh BUILD WINDOWS_BUILD [CASE...]}" && pwd)
 WINDOWS_BUILD=${2:-}
 [ -n "$WINDOWS_BUILD" ] && [ -d "$WINDOWS_BUILD" ] && WINDOWS_BUILD=$(cd "$WINDOWS_BUILD" && pwd)
 shift 2 || shift $#
-ALL_CASES="fw_list fw_wired_keyboard fw_wired_dongle fw_wireless_keyboard fw_repeat gadget_unplug_fault perm_uaccess_tag
+ALL_CASES="fw_list fw_wired_keyboard fw_wired_dongle fw_wireless_keyboard fw_repeat gadget_unplug_fault gadget_busy_controller perm_uaccess_tag
            perm_no_access perm_seat_access fw_cable_pull wine_list wine_wired wine_cable_pull qt_hotplug qt_update
            fw_two_list fw_two_device fw_two_all fw_two_unclear"
 CASES=${*:-$ALL_CASES}
