@@ -48,7 +48,8 @@ std::vector<AttachedFirmware> InScope(HidBackend& backend, bool wireless, const 
 {
     std::vector<AttachedFirmware> inScope;
     for (const AttachedFirmware& device : ProbeEveryAttachedFirmware(backend))
-        if (device.wireless == wireless && (scope.address.empty() || device.address == scope.address))
+        if (device.wireless == wireless && (scope.address.empty() || device.address == scope.address) &&
+            (scope.product == 0 || device.product == scope.product))
             inScope.push_back(device);
     return inScope;
 }
@@ -79,6 +80,11 @@ LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust
         release = wanted ? ReleaseAt(*loaded.state.catalogue, device.product, *wanted)
                          : NewestReleaseFor(*loaded.state.catalogue, device.product, device.version);
         if (release) break;
+    }
+    if (!release && wanted && scope.product != 0) {
+        LatestChoice absent = Ending(ExitDone, "");
+        absent.versionAbsent = true;
+        return absent;
     }
     if (!release && wanted) return Ending(ExitNoDevice, "the catalogue has no release " + version + " for this device");
     if (!release && scoped) {

@@ -15,6 +15,9 @@ struct LatestChoice {
     std::string signaturePath;  // its signature
     std::string notesLine;      // the release notes' first line, for the confirmation
     std::uint32_t versionWord = 0;  // the release's version
+    // With a product in the scope and a --version the catalogue does not
+    // have for it: nothing said, status ExitDone (another product may have it).
+    bool versionAbsent = false;
 };
 
 // Which devices the release is chosen for: the one the route finds (the
@@ -22,13 +25,14 @@ struct LatestChoice {
 struct LatestScope {
     std::string address;  // "" unless --device
     bool all = false;     // --all
+    std::uint16_t product = 0;  // with --all: that product's devices only (0: every product)
 };
 
 // `version` (empty, or "1.05" / "1.05 beta:2") asks for that release,
 // older or not; else the newest newer than the device's. With `scope.all`
-// the release is the newest for the first product on the route that any
-// device of it lacks (downloaded once for all of them); with an address,
-// the one newer than that device's.
+// the release is the newest for the first product on the route (or the
+// scope's product) that any device of it lacks (downloaded once for all of
+// them); with an address, the one newer than that device's.
 LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust, bool wireless,
                                  const std::string& version, std::uint16_t uiLanguage,
                                  const LatestScope& scope = {});

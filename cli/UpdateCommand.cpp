@@ -242,56 +242,37 @@ std::vector<HidInterfaceInfo> TakeOutUpToDate(HidBackend& backend, const Command
     return upToDate;
 }
 
-int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
+// One file's update: into the device the command line names, every one it
+// is for (--all), or the only one there is. `latest`: the release chosen
+// from the catalogue, when the file is one.
+int UpdateWithFile(DeviceSession& devices, const CommandArgs& args, HidBackend& system,
+                   const std::shared_ptr<const FirmwareTrust>& trust, const std::string& file,
+                   const LatestChoice* latest)
 {
-    std::string error;
-    if (UsageProblem(args, error)) {
-        PrintError(error);
-        std::fprintf(stderr, "usage: corvane-fw update FILE | --latest ...\nRun \"corvane-fw update --help\" for more.\n");
-        return ExitUsage;
-    }
-    HidBackend* systemBackend = devices.Backend(error);
-    if (systemBackend == nullptr) {
-        PrintError(error);
-        return ExitUsage;
-    }
-    const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
-    LatestChoice latest;
-    if (args.Has("--latest")) {
-        const int stop = DeviceChoiceProblem(args);
-        if (stop >= 0) return stop;
-        LatestScope scope;
-        scope.address = args.Value("--device");
-        scope.all = args.Has("--all");
-        latest = ChooseLatestRelease(*systemBackend, *trust, args.Has("--wireless"), args.Value("--version"),
-                                     UserUiLanguage(), scope);
-        if (latest.status >= 0) return latest.status;
-    }
-    const std::string file = args.Has("--latest") ? latest.firmwarePath : AbsolutePath(args.positional[0]);
-    Target target = ChooseTarget(*systemBackend, args, file);
+    Target target = ChooseTarget(system, args, file);
     if (target.stop >= 0) return target.stop;
-    if (args.Has("--all") && args.Has("--latest") && target.attached.size() > 1) {
-        const std::vector<HidInterfaceInfo> upToDate = TakeOutUpToDate(*systemBackend, args, latest.versionWord, target);
-        return RunEveryDevice(devices, args, *systemBackend, target, file, trust, upToDate);
+    if (args.Has("--all") && latest != nullptr && target.attached.size() > 1) {
+        const std::vector<HidInterfaceInfo> upToDate = TakeOutUpToDate(system, args, latest->versionWord, target);
+        return RunEveryDevice(devices, args, system, target, file, trust, upToDate);
     }
     if (args.Has("--all") && target.attached.size() > 1)
-        return RunEveryDevice(devices, args, *systemBackend, target, file, trust);
+        return RunEveryDevice(devices, args, system, target, file, trust);
     std::unique_ptr<DeviceLock> lock;
     if (!LockDevice(devices, target, args.Has("--wireless"), lock)) return ExitUpdateFailed;
     // With several attached, the dialog sees only the chosen one of its product.
     const bool several = target.attached.size() > 1;
     std::optional<ChosenDeviceBackend> chosen;
-    if (several) chosen.emplace(*systemBackend, VendorId, *target.cableProduct, *target.address);
-    HidBackend* backend = several ? &*chosen : systemBackend;
+    if (several) chosen.emplace(system, VendorId, *target.cableProduct, *target.address);
+    HidBackend* backend = several ? &*chosen : &system;
     TerminalServices services(SettingsFor(args, devices, file));
     UpdateAssemblyOptions options = AssemblyOptions(devices, args, trust);
     if (several) options.deviceAddress = *target.address;
     UpdateAssembly assembly(*backend, services, options);
     CUpdateDlg& logic = assembly.Logic();
     Prepare(logic, args);
-    if (args.Has("--latest")) {
-        logic.SetSignaturePath(latest.signaturePath);
-        logic.SetConfirmationNote(latest.notesLine);
+    if (latest != nullptr) {
+        logic.SetSignaturePath(latest->signaturePath);
+        logic.SetConfirmationNote(latest->notesLine);
     }
     DriveDialog(logic, services, args.Has("--wireless"));
     const UpdateOutcome outcome = logic.Outcome();
@@ -307,6 +288,70 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
         if (!hint.empty()) PrintError(hint);
     }
     return row.status;
+}
+
+// update --latest --all on the cable: the keyboards and the dongles each get
+// their own product's newest release, one product after the other, so one
+// run leaves no device of the route behind. Cancelled at a question: the
+// rest is not asked. Else the first failure's status, once all were tried.
+int UpdateLatestForEveryProduct(DeviceSession& devices, const CommandArgs& args, HidBackend& system,
+                                const std::shared_ptr<const FirmwareTrust>& trust)
+{
+    std::vector<std::uint16_t> products;
+    if (!args.Has("--wireless")) {  // through the dongles it is the keyboards alone
+        CHid hid(system);
+        for (const std::uint16_t product : {KeyboardPid, DonglePid})
+            if (!AttachedOf(hid, product).empty()) products.push_back(product);
+    }
+    // One product on the route (or none): the catalogue is asked as for every device.
+    if (products.size() < 2) products = {0};
+    int status = ExitDone;
+    bool versionFound = false;
+    for (const std::uint16_t product : products) {
+        LatestScope scope;
+        scope.all = true;
+        scope.product = product;
+        const LatestChoice latest = ChooseLatestRelease(system, *trust, args.Has("--wireless"), args.Value("--version"),
+                                                        UserUiLanguage(), scope);
+        if (latest.versionAbsent) continue;
+        versionFound = true;
+        if (latest.status == ExitDone) continue;
+        if (latest.status >= 0) return latest.status;
+        const int one = UpdateWithFile(devices, args, system, trust, latest.firmwarePath, &latest);
+        if (one == ExitCancelled) return one;
+        if (status == ExitDone) status = one;
+    }
+    if (!versionFound) {
+        PrintError("the catalogue has no release " + args.Value("--version") + " for these devices");
+        return ExitNoDevice;
+    }
+    return status;
+}
+
+int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
+{
+    std::string error;
+    if (UsageProblem(args, error)) {
+        PrintError(error);
+        std::fprintf(stderr, "usage: corvane-fw update FILE | --latest ...\nRun \"corvane-fw update --help\" for more.\n");
+        return ExitUsage;
+    }
+    HidBackend* systemBackend = devices.Backend(error);
+    if (systemBackend == nullptr) {
+        PrintError(error);
+        return ExitUsage;
+    }
+    const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
+    if (!args.Has("--latest")) return UpdateWithFile(devices, args, *systemBackend, trust, AbsolutePath(args.positional[0]), nullptr);
+    const int stop = DeviceChoiceProblem(args);
+    if (stop >= 0) return stop;
+    if (args.Has("--all")) return UpdateLatestForEveryProduct(devices, args, *systemBackend, trust);
+    LatestScope scope;
+    scope.address = args.Value("--device");
+    const LatestChoice latest = ChooseLatestRelease(*systemBackend, *trust, args.Has("--wireless"),
+                                                    args.Value("--version"), UserUiLanguage(), scope);
+    if (latest.status >= 0) return latest.status;
+    return UpdateWithFile(devices, args, *systemBackend, trust, latest.firmwarePath, &latest);
 }
 
 }  // namespace
@@ -363,7 +408,8 @@ Command UpdateCommand()
             "                    downloaded and verified (size, SHA-256, signature)\n"
             "                    before the device is asked; its notes' first line is\n"
             "                    shown in the confirmation; with --device the newest for\n"
-            "                    that device, with --all the newest for the product,\n"
+            "                    that device, with --all the newest for each product\n"
+            "                    on the route (the keyboards, then the dongles), each\n"
             "                    downloaded once: a device that runs it or a newer\n"
             "                    one is left alone (\"nothing to do\" in the table)\n"
             "  --version V       with --latest: release V (1.05, \"1.05 beta:2\"), even\n"

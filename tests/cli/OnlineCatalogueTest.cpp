@@ -410,6 +410,44 @@ TEST_F(OnlineCatalogue, LatestWithAllThroughTheDonglesWritesOnlyTheOlderKeyboard
     EXPECT_EQ(FirstKeyboard(), "keyboard  4b3d:7a11  1-1  serial KB-0001  firmware 1.07");
 }
 
+// --all on the cable with the keyboard and the dongle both behind: each is
+// given its own product's newest release in the one run; a second run finds
+// nothing to do. With --version, the products the catalogue has it for.
+TEST_F(OnlineCatalogue, LatestWithAllOnTheCableTakesTheKeyboardAndTheDongleEachToItsNewest)
+{
+    for (const char* name : {"dongle-1.07.dat", "dongle-1.07.dat.minisig"})
+        std::filesystem::copy_file(Fixture(name), server.Root() + "/" + name);
+    MakeCatalogue(6);
+    const CliResult check = Run({"check"});
+    EXPECT_EQ(check.status, 10) << check.err;
+    EXPECT_NE(check.out.find("dongle (wired)  firmware 1.00  update available: 1.07"), std::string::npos) << check.out;
+
+    const CliResult all = Run({"update", "--latest", "--all", "--yes"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    const std::string list = RunOffline({"list"}).out;
+    EXPECT_NE(list.find("keyboard  4b3d:7a11  firmware 1.07\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("dongle    4b3d:7a17  firmware 1.07"), std::string::npos) << list;
+    std::size_t downloads = 0;
+    for (const std::string& request : server.Requests())
+        for (const char* file : {"\"/keyboard-1.07.dat\"", "\"/dongle-1.07.dat\""})
+            downloads += request.find(file) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(downloads, 2u) << "one download for each product";
+
+    const std::string flash = ReadText(dir.Path("keyboard.state"));
+    const CliResult again = Run({"update", "--latest", "--all", "--yes"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "The keyboard at 1-1 runs the newest firmware (1.07).\n"
+                         "The dongle at 1-2 runs the newest firmware (1.07).\n");
+    EXPECT_TRUE(ReadText(dir.Path("keyboard.state")) == flash) << "the second run wrote into a device";
+
+    const CliResult back = Run({"update", "--latest", "--all", "--version", "1.05", "--yes"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(RunOffline({"list"}).out.find("keyboard  4b3d:7a11  firmware 1.05\n"), std::string::npos);
+    const CliResult none = Run({"update", "--latest", "--all", "--version", "1.03", "--yes"});
+    EXPECT_EQ(none.status, 3);
+    EXPECT_EQ(none.err, "corvane-fw: the catalogue has no release 1.03 for these devices\n");
+}
+
 // --all --version V: going back was asked for, so every device goes to V.
 TEST_F(OnlineCatalogue, LatestWithAllAndAVersionTakesEveryDeviceThere)
 {
