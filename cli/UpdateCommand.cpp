@@ -342,7 +342,8 @@ int RunUpdateCommand(DeviceSession& devices, const CommandArgs& args)
         return ExitUsage;
     }
     const std::shared_ptr<const FirmwareTrust> trust = LoadTrustForCommand();
-    if (!args.Has("--latest")) return UpdateWithFile(devices, args, *systemBackend, trust, AbsolutePath(args.positional[0]), nullptr);
+    if (!args.Has("--latest"))
+        return UpdateWithFile(devices, args, *systemBackend, trust, AbsolutePath(args.positional[0]), nullptr);
     const int stop = DeviceChoiceProblem(args);
     if (stop >= 0) return stop;
     if (args.Has("--all")) return UpdateLatestForEveryProduct(devices, args, *systemBackend, trust);
