@@ -292,8 +292,10 @@ int UpdateWithFile(DeviceSession& devices, const CommandArgs& args, HidBackend& 
 
 // update --latest --all on the cable: the keyboards and the dongles each get
 // their own product's newest release, one product after the other, so one
-// run leaves no device of the route behind. Cancelled at a question: the
-// rest is not asked. Else the first failure's status, once all were tried.
+// run leaves no device of the route behind. Every release is downloaded and
+// verified before the first is written: a refused or failed download ends
+// the run with nothing written. Cancelled at a question: the rest is not
+// asked. Else the first failure's status, once all were tried.
 int UpdateLatestForEveryProduct(DeviceSession& devices, const CommandArgs& args, HidBackend& system,
                                 const std::shared_ptr<const FirmwareTrust>& trust)
 {
@@ -305,25 +307,29 @@ int UpdateLatestForEveryProduct(DeviceSession& devices, const CommandArgs& args,
     }
     // One product on the route (or none): the catalogue is asked as for every device.
     if (products.size() < 2) products = {0};
-    int status = ExitDone;
+    std::vector<LatestChoice> releases;
     bool versionFound = false;
     for (const std::uint16_t product : products) {
         LatestScope scope;
         scope.all = true;
         scope.product = product;
-        const LatestChoice latest = ChooseLatestRelease(system, *trust, args.Has("--wireless"), args.Value("--version"),
-                                                        UserUiLanguage(), scope);
+        LatestChoice latest = ChooseLatestRelease(system, *trust, args.Has("--wireless"), args.Value("--version"),
+                                                  UserUiLanguage(), scope);
         if (latest.versionAbsent) continue;
         versionFound = true;
         if (latest.status == ExitDone) continue;
         if (latest.status >= 0) return latest.status;
-        const int one = UpdateWithFile(devices, args, system, trust, latest.firmwarePath, &latest);
-        if (one == ExitCancelled) return one;
-        if (status == ExitDone) status = one;
+        releases.push_back(std::move(latest));
     }
     if (!versionFound) {
         PrintError("the catalogue has no release " + args.Value("--version") + " for these devices");
         return ExitNoDevice;
+    }
+    int status = ExitDone;
+    for (const LatestChoice& latest : releases) {
+        const int one = UpdateWithFile(devices, args, system, trust, latest.firmwarePath, &latest);
+        if (one == ExitCancelled) return one;
+        if (status == ExitDone) status = one;
     }
     return status;
 }

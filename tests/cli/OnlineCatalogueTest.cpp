@@ -448,6 +448,29 @@ TEST_F(OnlineCatalogue, LatestWithAllOnTheCableTakesTheKeyboardAndTheDongleEachT
     EXPECT_EQ(none.err, "corvane-fw: the catalogue has no release 1.03 for these devices\n");
 }
 
+// --all with the dongle's file swapped on the server: every release is
+// verified before any is written, so the keyboard, whose file is good, is
+// not written either, and "nothing was written" is true.
+TEST_F(OnlineCatalogue, LatestWithAllWritesNothingWhenAnotherProductsDownloadIsRefused)
+{
+    for (const char* name : {"dongle-1.07.dat", "dongle-1.07.dat.minisig"})
+        std::filesystem::copy_file(Fixture(name), server.Root() + "/" + name);
+    MakeCatalogue(6);
+    std::string bytes = ReadText(server.Root() + "/dongle-1.07.dat");
+    bytes[100] ^= 1;
+    dir.Write("server/www/dongle-1.07.dat", bytes);
+
+    const CliResult all = Run({"update", "--latest", "--all", "--yes"});
+    EXPECT_EQ(all.status, 7) << all.err;
+    EXPECT_NE(all.err.find("the downloaded firmware file was refused: its SHA-256 differs from the catalogue's"),
+              std::string::npos)
+        << all.err;
+    EXPECT_NE(all.err.find("nothing was written to the device"), std::string::npos) << all.err;
+    EXPECT_EQ(all.out.find("Firmware Version"), std::string::npos) << "no confirmation: " << all.out;
+    EXPECT_TRUE(FlashUntouched());
+    EXPECT_EQ(RunOffline({"list"}).out.find("firmware 1.07"), std::string::npos);
+}
+
 // --all --version V: going back was asked for, so every device goes to V.
 TEST_F(OnlineCatalogue, LatestWithAllAndAVersionTakesEveryDeviceThere)
 {
