@@ -65,7 +65,8 @@ std::string NoDeviceText(bool wireless, const LatestScope& scope)
 }  // namespace
 
 LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust, bool wireless,
-                                 const std::string& version, std::uint16_t uiLanguage, const LatestScope& scope)
+                                 const std::string& version, std::uint16_t uiLanguage, const LatestScope& scope,
+                                 const CommandCatalogue* given)
 {
     const bool scoped = scope.all || !scope.address.empty();
     std::optional<std::uint32_t> wanted;
@@ -73,7 +74,9 @@ LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust
         return Ending(ExitUsage, "update: --version takes a version such as 1.07 or \"1.07 beta:2\"");
     const std::vector<AttachedFirmware> devices = scoped ? InScope(backend, wireless, scope) : OnTheRoute(backend, wireless);
     if (devices.empty()) return Ending(ExitNoDevice, NoDeviceText(wireless, scope));
-    const CommandCatalogue loaded = LoadCatalogueForCommand(trust);
+    CommandCatalogue loadedHere;
+    if (given == nullptr) loadedHere = LoadCatalogueForCommand(trust);
+    const CommandCatalogue& loaded = given != nullptr ? *given : loadedHere;
     if (!loaded.state.catalogue) return Ending(ExitNoCatalogue, "nothing was written to the device");
     std::optional<Release> release;
     for (const AttachedFirmware& device : devices) {

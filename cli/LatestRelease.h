@@ -5,6 +5,7 @@
 #include "trust/FirmwareTrust.h"
 
 class HidBackend;
+struct CommandCatalogue;
 
 // `update --latest`: the release to write, chosen from the catalogue for
 // the device on the route, downloaded and verified before the update asks
@@ -33,6 +34,8 @@ struct LatestScope {
 // the release is the newest for the first product on the route (or the
 // scope's product) that any device of it lacks (downloaded once for all of
 // them); with an address, the one newer than that device's.
+// `loaded`: the catalogue when the caller has it already (one fetch for
+// several products); else it is loaded here, once the devices are known.
 LatestChoice ChooseLatestRelease(HidBackend& backend, const FirmwareTrust& trust, bool wireless,
                                  const std::string& version, std::uint16_t uiLanguage,
-                                 const LatestScope& scope = {});
+                                 const LatestScope& scope = {}, const CommandCatalogue* loaded = nullptr);

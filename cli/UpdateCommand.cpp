@@ -26,6 +26,7 @@
 #include "ui/CUpdateDlg.h"
 #include "ui/StatusTexts.h"
 #include "cli/LatestRelease.h"
+#include "cli/CatalogueAccess.h"
 #include "cli/TrustLoading.h"
 #include "catalogue/ReleaseChoice.h"
 #include "cli/AttachedDevices.h"
@@ -307,6 +308,10 @@ int UpdateLatestForEveryProduct(DeviceSession& devices, const CommandArgs& args,
     }
     // One product on the route (or none): the catalogue is asked as for every device.
     if (products.size() < 2) products = {0};
+    // Several: one fetch of the catalogue for all of them.
+    CommandCatalogue catalogue;
+    if (products.size() > 1) catalogue = LoadCatalogueForCommand(*trust);
+    const CommandCatalogue* shared = products.size() > 1 ? &catalogue : nullptr;
     std::vector<LatestChoice> releases;
     bool versionFound = false;
     for (const std::uint16_t product : products) {
@@ -314,7 +319,7 @@ int UpdateLatestForEveryProduct(DeviceSession& devices, const CommandArgs& args,
         scope.all = true;
         scope.product = product;
         LatestChoice latest = ChooseLatestRelease(system, *trust, args.Has("--wireless"), args.Value("--version"),
-                                                  UserUiLanguage(), scope);
+                                                  UserUiLanguage(), scope, shared);
         if (latest.versionAbsent) continue;
         versionFound = true;
         if (latest.status == ExitDone) continue;

@@ -422,8 +422,14 @@ TEST_F(OnlineCatalogue, LatestWithAllOnTheCableTakesTheKeyboardAndTheDongleEachT
     EXPECT_EQ(check.status, 10) << check.err;
     EXPECT_NE(check.out.find("dongle (wired)  firmware 1.00  update available: 1.07"), std::string::npos) << check.out;
 
+    const std::size_t requestsBefore = server.Requests().size();
     const CliResult all = Run({"update", "--latest", "--all", "--yes"});
     EXPECT_EQ(all.status, 0) << all.err;
+    std::size_t catalogueFetches = 0;
+    const auto requests = server.Requests();
+    for (std::size_t i = requestsBefore; i < requests.size(); ++i)
+        catalogueFetches += requests[i].find("\"/catalogue.json\"") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(catalogueFetches, 1u) << "one fetch of the catalogue for both products";
     const std::string list = RunOffline({"list"}).out;
     EXPECT_NE(list.find("keyboard  4b3d:7a11  firmware 1.07\n"), std::string::npos) << list;
     EXPECT_NE(list.find("dongle    4b3d:7a17  firmware 1.07"), std::string::npos) << list;
